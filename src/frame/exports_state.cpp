@@ -1,0 +1,10 @@
+// Exports of the library-wide state.
+#include "frame/export_guard.h"
+#include "frame/library_state.h"
+
+RUXEL_EXPORT char* ruxelSetSettingFile(const char* path) {
+    ruxel::SetSettingsPath(path);
+    return ruxel::Library().settingsPath;
+}
+
+RUXEL_EXPORT int32_t ruxelGetLastError(void) { return ruxel::TakeLastError(); }

@@ -1,0 +1,136 @@
+#include "frame/text.h"
+
+#include <cstring>
+
+namespace ruxel {
+
+std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes, platform::CodePage cp) {
+    // Only a cut can split a character: text that fits is kept whole.
+    if (text.size() <= maxBytes) return text.size();
+    switch (cp) {
+        case platform::CodePage::SingleByte:
+            return maxBytes;
+        case platform::CodePage::Utf8: {
+            // Back up over continuation bytes to the start of the character
+            // that the cut would split; bytes that are not UTF-8 are cut as
+            // they stand.
+            auto continuation = [&](std::size_t i) {
+                return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+            };
+            std::size_t cut = maxBytes;
+            for (int back = 0; back < 3 && cut > 0 && continuation(cut); ++back) --cut;
+            return continuation(cut) ? maxBytes : cut;
+        }
+        default: {
+            // A trail byte may look like anything: walk from the start.
+            std::size_t pos = 0;
+            while (pos < maxBytes) {
+                const std::size_t len =
+                    platform::CharLength(cp, static_cast<unsigned char>(text[pos]));
+                if (pos + len > maxBytes) break;
+                pos += len;
+            }
+            return pos;
+        }
+    }
+}
+
+std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes) {
+    return CharSafePrefix(text, maxBytes, platform::SystemCodePage());
+}
+
+bool BoundedCopy(char* dst, std::string_view src, std::size_t n) {
+    const std::size_t zero = src.find('\0');
+    if (zero != std::string_view::npos) src = src.substr(0, zero);
+    const std::size_t keep = CharSafePrefix(src, n);
+    std::memmove(dst, src.data(), keep);
+    std::memset(dst + keep, 0, n - keep);
+    return src.size() > n;
+}
+
+bool BoundedCopy(char* dst, const char* src, std::size_t n) {
+    if (src == nullptr) src = "";
+    const void* end = std::memchr(src, '\0', n + 1);
+    const std::size_t len = end ? static_cast<const char*>(end) - src : n + 1;
+    return BoundedCopy(dst, std::string_view(src, len), n);
+}
+
+std::size_t FieldLength(const char* field, std::size_t size) {
+    const void* end = std::memchr(field, '\0', size);
+    return end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size;
+}
+
+int32_t ParseDecimal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+std::string_view GetField(std::string_view text, char sep, std::size_t index) {
+    std::size_t p = 0;
+    for (std::size_t k = 0; k < index; ++k) {
+        const std::size_t q = text.find(sep, p);
+        if (q == std::string_view::npos) return {};
+        p = q + 1;
+    }
+    const std::size_t q = text.find(sep, p);
+    return q == std::string_view::npos ? text.substr(p) : text.substr(p, q - p);
+}
+
+void AppendDecimal(std::string& out, int64_t number) {
+    char digits[24];
+    std::size_t n = 0;
+    uint64_t magnitude = number < 0 ? 0u - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0) out.push_back('-');
+    while (n > 0) out.push_back(digits[--n]);
+}
+
+void FormatArg::AppendTo(std::string& out) const {
+    if (isNumber_) {
+        AppendDecimal(out, number_);
+    } else {
+        out.append(text_);
+    }
+}
+
+void AppendFormat(std::string& out, std::string_view fmt, std::initializer_list<FormatArg> args) {
+    const FormatArg* next = args.begin();
+    for (std::size_t i = 0; i < fmt.size(); ++i) {
+        if (fmt[i] == '%' && i + 1 < fmt.size()) {
+            const char c = fmt[i + 1];
+            if (c == 's' || c == 'd') {
+                if (next != args.end()) (next++)->AppendTo(out);
+                ++i;
+                continue;
+            }
+            if (c == '%') {
+                out.push_back('%');
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(fmt[i]);
+    }
+}
+
+std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args) {
+    std::string out;
+    AppendFormat(out, fmt, args);
+    return out;
+}
+
+}  // namespace ruxel

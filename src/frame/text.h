@@ -1,0 +1,80 @@
+// Text helpers shared by every subsystem: the bounded copy, the decimal
+// number reader, field splitting and "%s"/"%d" formatting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace ruxel {
+
+// Largest byte count not above maxBytes that ends on a character boundary of
+// the code page, scanning text (which need not be terminated) from its start.
+std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes,
+                           platform::CodePage cp);
+std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes);
+
+// Copies at most n bytes of the zero-terminated src into dst: stops at src's
+// terminator, never splits a character (a character that would not fit
+// whole becomes zero bytes), fills the rest of the n bytes with zeros and
+// adds no terminator of its own when src has n bytes or more. Callers pass n
+// one less than the field size. Returns true when src was cut.
+bool BoundedCopy(char* dst, const char* src, std::size_t n);
+bool BoundedCopy(char* dst, std::string_view src, std::size_t n);
+
+// Length of a zero-terminated text inside a fixed field of the given size
+// (never reads past the field).
+std::size_t FieldLength(const char* field, std::size_t size);
+
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+    return std::string_view(field, FieldLength(field, N));
+}
+
+// Copies text into a fixed field (bounded copy of N - 1 bytes, the last
+// byte zero). Returns true when the text was cut.
+template <std::size_t N>
+bool StoreText(char (&field)[N], std::string_view text) {
+    field[N - 1] = '\0';
+    return BoundedCopy(field, text, N - 1);
+}
+
+// Decimal number as every file of the library reads it: leading white
+// space, an optional sign, digits up to the first non-digit; 0 without
+// digits. The value wraps like a 32-bit integer.
+int32_t ParseDecimal(std::string_view text);
+
+// The index-th field of text split at sep; empty when there are fewer.
+std::string_view GetField(std::string_view text, char sep, std::size_t index);
+
+// One argument of Format: a text for "%s" or a number for "%d".
+class FormatArg {
+   public:
+    FormatArg(std::string_view text) : text_(text), isNumber_(false) {}
+    FormatArg(const char* text) : text_(text ? text : ""), isNumber_(false) {}
+    FormatArg(const std::string& text) : text_(text), isNumber_(false) {}
+    FormatArg(int64_t number) : number_(number), isNumber_(true) {}
+    FormatArg(int32_t number) : number_(number), isNumber_(true) {}
+    FormatArg(uint32_t number) : number_(number), isNumber_(true) {}
+
+    void AppendTo(std::string& out) const;
+
+   private:
+    std::string_view text_;
+    int64_t number_ = 0;
+    bool isNumber_;
+};
+
+// Appends fmt to out, replacing each "%s" or "%d" by the next argument in
+// turn; "%%" is a percent sign. Missing arguments give nothing.
+void AppendFormat(std::string& out, std::string_view fmt, std::initializer_list<FormatArg> args);
+std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args);
+
+// Appends a number in "%d" form without any temporary string.
+void AppendDecimal(std::string& out, int64_t number);
+
+}  // namespace ruxel

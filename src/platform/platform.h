@@ -1,0 +1,95 @@
+// The operating-system layer. Everything the library needs from the system
+// goes through the functions declared here; only src/platform/ includes
+// system headers. This file holds the parts every subsystem uses (memory
+// blocks, the system code page, the Windows directory, the last OS error);
+// files and library loading have headers of their own next to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ruxel::platform {
+
+// ---- Memory blocks -------------------------------------------------------
+
+// A new zero-filled block of the given size; nullptr when it cannot be had
+// (also for size 0).
+void* BlockAlloc(std::size_t bytes);
+// Resizes a block keeping its contents; space gained is zero-filled. Returns
+// the (possibly moved) block, or nullptr on failure, in which case the old
+// block is untouched and still owned by the caller. A null block allocates.
+void* BlockResize(void* block, std::size_t oldBytes, std::size_t newBytes);
+void BlockFree(void* block);
+
+// ---- System code page ----------------------------------------------------
+
+enum class CodePage {
+    Utf8,       // also the C/POSIX locale
+    ShiftJis,   // CP932
+    Gbk,        // CP936
+    Uhc,        // CP949
+    Big5,       // CP950
+    SingleByte  // any other codeset
+};
+
+// The code page of the process's LC_CTYPE locale, or the test override.
+CodePage SystemCodePage();
+
+// Byte length of the character that starts with this byte: 2 for a lead byte
+// of a double-byte code page, 2 to 4 for a UTF-8 lead byte, else 1.
+inline std::size_t CharLength(CodePage cp, unsigned char lead) {
+    if (lead < 0x80) return 1;
+    switch (cp) {
+        case CodePage::Utf8:
+            if (lead >= 0xF0 && lead <= 0xF7) return 4;
+            if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+            if (lead >= 0xC0) return 2;
+            return 1;
+        case CodePage::ShiftJis:
+            return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
+        case CodePage::Gbk:
+        case CodePage::Uhc:
+        case CodePage::Big5:
+            return (lead >= 0x81 && lead <= 0xFE) ? 2 : 1;
+        case CodePage::SingleByte:
+            return 1;
+    }
+    return 1;
+}
+
+// ---- Directories and errors ----------------------------------------------
+
+// The directory that stands in for the system's Windows directory: $WINDIR
+// when set and not empty, else the directory fixed at build time. Read
+// afresh at every call.
+std::string WindowsDirectory();
+// Joins a file name to a directory with "/".
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// The calling thread's last OS error (errno).
+int32_t LastOsError();
+
+// ---- Test hooks ----------------------------------------------------------
+
+// State that lets tests steer the layer. It lives inside the library-wide
+// state object; production code never changes it.
+struct Hooks {
+    // Fail the n-th BlockAlloc/BlockResize from now on (1-based); 0: never.
+    uint64_t failAllocAt = 0;
+    // Allocations counted since the hook was last armed.
+    uint64_t allocCount = 0;
+    // Code page forced by a test; used when hasCodePage is set.
+    bool hasCodePage = false;
+    CodePage codePage = CodePage::Utf8;
+};
+
+Hooks& TestHooks();
+
+// Arms the allocation hook: the n-th allocation from now fails (0 disarms).
+void FailNthAllocation(uint64_t n);
+// Forces the code page (tests); ClearCodePageOverride goes back to the locale.
+void OverrideCodePage(CodePage cp);
+void ClearCodePageOverride();
+
+}  // namespace ruxel::platform

@@ -1,0 +1,12 @@
+# The shared library exports exactly the 47 functions of the public header.
+add_test(NAME exported_symbols
+  COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:ruxelab>
+          -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/frame/expected_exports.txt
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/frame/check_exports.cmake)
+
+# The public header compiles as strict C99, and a C program can use the library.
+add_executable(c_abi_test ${CMAKE_CURRENT_SOURCE_DIR}/frame/c_abi_test.c)
+target_link_libraries(c_abi_test PRIVATE ruxelab)
+set_target_properties(c_abi_test PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+target_compile_options(c_abi_test PRIVATE -std=c99 -pedantic -Wall -Wextra -Werror)
+add_test(NAME c_abi COMMAND c_abi_test)

@@ -304,6 +304,8 @@ RUXEL_LAYOUT_CHECK(offsetof(SpeedDialData, SendMode) == 802, speed_dial_data_mod
 #define RUXEL_E_ALLOC_MEMBER_MARKS (-21103)
 #define RUXEL_E_ALLOC_MEMBER_LIST (-21104)
 #define RUXEL_E_ALLOC_SELECT_DIAL (-21105)
+/* a list of the destination check cannot grow: the lists lack labels */
+#define RUXEL_E_ALLOC_CHECK_LIST (-21106)
 #define RUXEL_E_ALLOC_SPEED_DIAL (-21107)
 #define RUXEL_E_ALLOC_BOOK (-21108)
 #define RUXEL_E_ALLOC_SESSION (-21109)

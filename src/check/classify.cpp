@@ -29,8 +29,8 @@ bool IsPhoneChar(unsigned char c) {
 }
 
 bool IsDomainChar(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '-' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
 }
 
 bool IsLetter(unsigned char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }

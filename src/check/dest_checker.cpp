@@ -129,8 +129,8 @@ bool DestChecker::CheckAddress(AddrData* entry) {
     if (word & RUXEL_CHECK_SELECTED_BAD) AddLabel(RUXEL_LIST_BAD_ADDRESS, label);
     if (word & RUXEL_CHECK_SELECTED_TOO_LONG) AddLabel(RUXEL_LIST_TOO_LONG, label);
 
-    if (word & (RUXEL_CHECK_SELECTED_BAD | RUXEL_CHECK_SELECTED_EMPTY |
-                RUXEL_CHECK_SELECTED_TOO_LONG)) {
+    if (word &
+        (RUXEL_CHECK_SELECTED_BAD | RUXEL_CHECK_SELECTED_EMPTY | RUXEL_CHECK_SELECTED_TOO_LONG)) {
         return false;
     }
     ++validCount_;
@@ -166,8 +166,7 @@ void DestChecker::FillSummary(CheckSummary* summary) const {
     summary->MissingAddressSize =
         static_cast<uint32_t>(lists_[RUXEL_LIST_MISSING_ADDRESS].Size() + 1);
     summary->TooLongSize = static_cast<uint32_t>(lists_[RUXEL_LIST_TOO_LONG].Size() + 1);
-    summary->BadGroupNameSize =
-        static_cast<uint32_t>(lists_[RUXEL_LIST_BAD_GROUP_NAME].Size() + 1);
+    summary->BadGroupNameSize = static_cast<uint32_t>(lists_[RUXEL_LIST_BAD_GROUP_NAME].Size() + 1);
     if (validCount_ > options_.MaxDestinations) summary->Flags |= RUXEL_SUMMARY_TOO_MANY;
 }
 

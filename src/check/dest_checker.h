@@ -21,7 +21,7 @@
 namespace ruxel {
 
 class DestChecker {
-   public:
+ public:
     // What Classify finds a text to be.
     enum TextClass : int32_t {
         kUnusable = 0,      // none of the below (also the empty text)
@@ -84,7 +84,7 @@ class DestChecker {
     // memory): the lists then lack labels that their counts include.
     bool ListsComplete() const { return listsComplete_; }
 
-   private:
+ private:
     // Appends label + "\n" to a list and counts it, also when the list
     // cannot grow (ListsComplete then turns false).
     void AddLabel(uint32_t list, std::string_view label);

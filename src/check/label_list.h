@@ -10,7 +10,7 @@
 namespace ruxel {
 
 class LabelList {
-   public:
+ public:
     LabelList() = default;
     LabelList(const LabelList&) = delete;
     LabelList& operator=(const LabelList&) = delete;
@@ -25,7 +25,7 @@ class LabelList {
     std::string_view Text() const { return std::string_view(data_, size_); }
     std::size_t Size() const { return size_; }
 
-   private:
+ private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

@@ -8,8 +8,7 @@
 using ruxel::Guarded;
 
 RUXEL_EXPORT int32_t ruxelCheckSelectDialData(AddrBook* book, const SelectDialData* entry,
-                                              const CheckOptions* options,
-                                              CheckSummary* summary) {
+                                              const CheckOptions* options, CheckSummary* summary) {
     // The entry and the options are required: without them there is nothing
     // to check (and nothing safe to read).
     if (book == nullptr || entry == nullptr || options == nullptr) {

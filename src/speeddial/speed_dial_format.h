@@ -32,7 +32,7 @@ void SplitKeyLine(std::string_view line, std::string_view& key, std::string_view
 // compared whole; anything not understood is skipped. The table should be
 // empty when reading starts (LoadFile and Parse clear it).
 class SpeedDialReader {
-   public:
+ public:
     explicit SpeedDialReader(SpeedDialTable& table);
     SpeedDialReader(const SpeedDialReader&) = delete;
     SpeedDialReader& operator=(const SpeedDialReader&) = delete;
@@ -43,7 +43,7 @@ class SpeedDialReader {
     // The end of the input: an info or member block still open ends here.
     int32_t Finish();
 
-   private:
+ private:
     enum class State { Outside, Slot, Info, Member };
 
     void InfoKey(std::string_view key, std::string_view value);

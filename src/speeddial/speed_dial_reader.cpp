@@ -96,8 +96,8 @@ int32_t SpeedDialReader::Finish() {
 void SpeedDialReader::InfoKey(std::string_view key, std::string_view value) {
     if (key == "NO") {
         const int32_t n = ParseDecimal(value);
-        slotNumber_ = (n < 0 || n > static_cast<int32_t>(kMaxSlotNumber)) ? 0u
-                                                                          : static_cast<uint32_t>(n);
+        slotNumber_ =
+            (n < 0 || n > static_cast<int32_t>(kMaxSlotNumber)) ? 0u : static_cast<uint32_t>(n);
     } else if (key == "NUM") {
         const int32_t n = ParseDecimal(value);
         infoCount_ = (n < 0 || n > static_cast<int32_t>(SpeedDialTable::kMaxMembers))

@@ -15,7 +15,7 @@
 namespace ruxel {
 
 class SpeedDialTable {
-   public:
+ public:
     static constexpr uint32_t kSlotCount = RUXEL_SPEED_DIAL_SLOTS;
     static constexpr uint32_t kMaxMembers = RUXEL_MAX_GROUP_MEMBERS;
 
@@ -68,7 +68,7 @@ class SpeedDialTable {
     int32_t LoadFile();
     int32_t SaveFile() const;
 
-   private:
+ private:
     struct Slot {
         SpeedDialInfo info{};
         uint32_t memberCount = 0;

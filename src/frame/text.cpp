@@ -43,7 +43,8 @@ bool BoundedCopy(char* dst, std::string_view src, std::size_t n) {
     const std::size_t zero = src.find('\0');
     if (zero != std::string_view::npos) src = src.substr(0, zero);
     const std::size_t keep = CharSafePrefix(src, n);
-    std::memmove(dst, src.data(), keep);
+    // An empty view may have no data at all: memmove must not see it.
+    if (keep > 0) std::memmove(dst, src.data(), keep);
     std::memset(dst + keep, 0, n - keep);
     return src.size() > n;
 }

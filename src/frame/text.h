@@ -14,8 +14,7 @@ namespace ruxel {
 
 // Largest byte count not above maxBytes that ends on a character boundary of
 // the code page, scanning text (which need not be terminated) from its start.
-std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes,
-                           platform::CodePage cp);
+std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes, platform::CodePage cp);
 std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes);
 
 // Copies at most n bytes of the zero-terminated src into dst: stops at src's
@@ -48,12 +47,22 @@ bool StoreText(char (&field)[N], std::string_view text) {
 // digits. The value wraps like a 32-bit integer.
 int32_t ParseDecimal(std::string_view text);
 
-// The index-th field of text split at sep; empty when there are fewer.
+// Position of the first c at or after from (a character boundary) that is a
+// character of its own: in a double-byte code page the trail byte of a
+// character is never taken for c. npos when there is none. c is a character
+// below 0x80.
+std::size_t FindChar(std::string_view text, char c, std::size_t from, platform::CodePage cp);
+std::size_t FindChar(std::string_view text, char c, std::size_t from = 0);
+
+// The index-th field of text split at sep (searched with FindChar); empty
+// when there are fewer.
 std::string_view GetField(std::string_view text, char sep, std::size_t index);
+std::string_view GetField(std::string_view text, char sep, std::size_t index,
+                          platform::CodePage cp);
 
 // One argument of Format: a text for "%s" or a number for "%d".
 class FormatArg {
-   public:
+ public:
     FormatArg(std::string_view text) : text_(text), isNumber_(false) {}
     FormatArg(const char* text) : text_(text ? text : ""), isNumber_(false) {}
     FormatArg(const std::string& text) : text_(text), isNumber_(false) {}
@@ -63,7 +72,7 @@ class FormatArg {
 
     void AppendTo(std::string& out) const;
 
-   private:
+ private:
     std::string_view text_;
     int64_t number_ = 0;
     bool isNumber_;

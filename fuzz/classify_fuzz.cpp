@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "check/dest_checker.h"
 #include "frame/text.h"
+#include "fuzz_support.h"
 #include "platform/platform.h"
 #include "ruxelab.h"
 
@@ -22,9 +22,7 @@ namespace {
 
 using ruxel::DestChecker;
 
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
+using ruxel::fuzz::Require;
 
 // The classification promises: only the bytes before the first zero count,
 // and spaces count for nothing.

@@ -4,11 +4,11 @@
 // read back to the same table.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "ruxelab.h"
@@ -19,9 +19,7 @@ namespace {
 
 using ruxel::SpeedDialTable;
 
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
+using ruxel::fuzz::Require;
 
 // The same slots, kinds, group names and members (public parts).
 bool SameTable(const SpeedDialTable& a, const SpeedDialTable& b) {

@@ -204,8 +204,14 @@ int32_t AddrBook::GetMember(uint32_t index, SelectMemberData* out) const {
 
 int32_t AddrBook::SetSendMode(uint32_t mode) {
     if (mode == SendFilter) return RUXEL_OK;
+    const uint32_t previous = SendFilter;
     SendFilter = mode;
-    return Reconcile();
+    const int32_t status = Reconcile();
+    // A member list that could not be rebuilt still follows the previous
+    // filter: keep that one, so that setting the mode again rebuilds the
+    // list instead of reporting success over a stale one.
+    if (status != RUXEL_OK) SendFilter = previous;
+    return status;
 }
 
 int32_t AddrBook::Reconcile() {

@@ -267,6 +267,10 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
 int32_t File::OpenForWriting(const char* path) {
     std::string target;
     if (const int32_t e = ResolveLinks(path, target)) return e;
+    // Every allocation comes before the open: once the target is open and
+    // locked, nothing may throw and leave the descriptor (and its lock)
+    // behind.
+    std::string temp = JoinPath(DirectoryOf(target), ".ruxelab-XXXXXX");
     const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     bool created = false;
     int fd = SysOpen(target.c_str(), flags);
@@ -286,7 +290,6 @@ int32_t File::OpenForWriting(const char* path) {
         (void)SysClose(fd);
         return error;
     }
-    std::string temp = JoinPath(DirectoryOf(target), ".ruxelab-XXXXXX");
     const int tempFd = SysMakeTemp(temp);
     if (tempFd < 0) {
         error = errno;
@@ -479,7 +482,12 @@ int32_t File::Close() {
         return error;
     }
     tempPath_.clear();
-    SyncDirectory(DirectoryOf(target_));
+    try {
+        SyncDirectory(DirectoryOf(target_));
+    } catch (const std::bad_alloc&) {
+        // Only the durability of the rename is lost, as when the directory
+        // sync fails: the new content is in place and complete.
+    }
     // The old file's descriptor only held the lock; its content is gone.
     (void)SysClose(fd_);
     fd_ = -1;

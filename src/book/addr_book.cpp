@@ -258,7 +258,8 @@ bool AddrBook::IsAcceptable(const AddrData& address, uint32_t filter) {
                 return false;
         }
     }
-    return (hasFax || !(filter & RUXEL_FILTER_FAX)) && (hasEmail || !(filter & RUXEL_FILTER_EMAIL)) &&
+    return (hasFax || !(filter & RUXEL_FILTER_FAX)) &&
+           (hasEmail || !(filter & RUXEL_FILTER_EMAIL)) &&
            (hasDevice || !(filter & RUXEL_FILTER_DEVICE));
 }
 

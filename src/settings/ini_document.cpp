@@ -138,8 +138,7 @@ std::size_t IniDocument::FindKey(const Section& section, std::string_view folded
     return section.lines.size();
 }
 
-std::optional<std::string> IniDocument::Get(std::string_view section,
-                                            std::string_view key) const {
+std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
     const Section* found = FindSection(Fold(Trim(section)));
     if (found == nullptr) return std::nullopt;
     const std::size_t i = FindKey(*found, Fold(Trim(key)));
@@ -154,7 +153,8 @@ std::optional<std::string> IniDocument::Get(std::string_view section,
 }
 
 bool IniDocument::ValidSectionName(std::string_view name, platform::CodePage cp) {
-    return name == Trim(name) && !HasLineEnd(name) && FindChar(name, ']', cp) == std::string_view::npos;
+    return name == Trim(name) && !HasLineEnd(name) &&
+           FindChar(name, ']', cp) == std::string_view::npos;
 }
 
 bool IniDocument::ValidKeyName(std::string_view name, platform::CodePage cp) {

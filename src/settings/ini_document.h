@@ -34,7 +34,7 @@
 namespace ruxel {
 
 class IniDocument {
-   public:
+ public:
     explicit IniDocument(platform::CodePage cp);
     IniDocument(IniDocument&&) = default;
     IniDocument& operator=(IniDocument&&) = default;
@@ -77,7 +77,7 @@ class IniDocument {
     // Names with blanks removed from both ends.
     static std::string_view Trim(std::string_view text);
 
-   private:
+ private:
     enum class LineKind : uint8_t { Plain, Comment, Key };
 
     struct Line {
@@ -88,8 +88,8 @@ class IniDocument {
     struct Section {
         bool hasHeader = false;  // false only for the lines before any section
         bool removed = false;
-        std::string folded;      // the name with ASCII letters in lower case
-        std::string header;      // the header line as it stands
+        std::string folded;       // the name with ASCII letters in lower case
+        std::string header;       // the header line as it stands
         std::vector<Line> lines;  // the lines after the header
     };
 

@@ -17,7 +17,7 @@
 namespace ruxel::test {
 
 class TempWindir {
-   public:
+ public:
     TempWindir() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/ruxelab-XXXXXX";
@@ -48,7 +48,7 @@ class TempWindir {
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     std::string SettingsPath() const { return Path("ruxst04a.ini"); }
 
-   private:
+ private:
     std::string dir_;
     std::optional<std::string> oldWindir_;
 };

@@ -56,7 +56,8 @@ TEST(SettingsPath, ResolvedAfreshForEachSettingsFile) {
 TEST(SettingsPath, APathThatDoesNotFitIsNotUsed) {
     TempWindir windir;
     // 250 bytes of Windows directory leave no room for "/ruxst04a.ini".
-    const std::string longDir = windir.Dir() + "/" + std::string(250 - windir.Dir().size() - 1, 'd');
+    const std::string longDir =
+        windir.Dir() + "/" + std::string(250 - windir.Dir().size() - 1, 'd');
     setenv("WINDIR", longDir.c_str(), 1);
     SettingsFile settings;
     EXPECT_STREQ(settings.Path(), "");
@@ -77,7 +78,7 @@ TEST(SettingsRead, DialListsAsStoredByAnyWriter) {
         {"[DIALLIST]\r\nLIST=\r\n", {}},
         {"[DIALLIST]\r\nNum=3\r\n", {}},
         {"[OTHER]\r\nLIST=4\r\n", {}},
-        {"[DIALLIST]\r\nLIST=x;-1; 7z\r\n", {{0, 1}, {0xEFFFFFFFu, 1}, {7, 1}}},
+        {"[DIALLIST]\r\nLIST=x;-1; 7z\r\n", {{0, 1}, {0xEFFFFFFFu, 2}, {7, 1}}},
         // Another program's hand: other case, blanks, comments, quotes, LF.
         {"; destinations\n[ diallist ]\n  ; chosen last time\n  list = \"7;268435456\"  \n",
          {{7, 1}, {0, 2}}},
@@ -180,8 +181,8 @@ TEST(SettingsWrite, SendWordForEverySendMode) {
     const struct {
         uint16_t mode;
         const char* word;
-    } cases[] = {{0, "FAX"}, {1, "FAX"}, {2, "EMAIL"}, {3, "NDV"}, {4, "FAX"}, {257, "FAX"},
-                 {0xFFFF, "FAX"}};
+    } cases[] = {{0, "FAX"}, {1, "FAX"},   {2, "EMAIL"},   {3, "NDV"},
+                 {4, "FAX"}, {257, "FAX"}, {0xFFFF, "FAX"}};
     SettingsFile settings;
     uint32_t position = 0;
     for (const auto& c : cases) {

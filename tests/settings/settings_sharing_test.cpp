@@ -85,8 +85,8 @@ TEST(SettingsSharing, SaversInTwoProcessesLoseNothing) {
             int failures = 0;
             for (int i = 0; i < kSaves; ++i) {
                 SettingsFile settings;
-                const std::string section = std::string(1, static_cast<char>('A' + c)) +
-                                            std::to_string(i);
+                const std::string section =
+                    std::string(1, static_cast<char>('A' + c)) + std::to_string(i);
                 settings.WriteValue(section, "KEY", std::to_string(i).c_str());
                 if (settings.Save() != RUXEL_OK) ++failures;
             }
@@ -103,8 +103,7 @@ TEST(SettingsSharing, SaversInTwoProcessesLoseNothing) {
         IniDocument::Parse(test::ReadBytes(windir.SettingsPath()), platform::CodePage::Utf8);
     for (char writer : {'A', 'B'}) {
         for (int i = 0; i < kSaves; ++i) {
-            EXPECT_EQ(doc.Get(std::string(1, writer) + std::to_string(i), "KEY"),
-                      std::to_string(i))
+            EXPECT_EQ(doc.Get(std::string(1, writer) + std::to_string(i), "KEY"), std::to_string(i))
                 << writer << i;
         }
     }

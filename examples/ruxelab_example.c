@@ -183,8 +183,8 @@ int main(void) {
     list_members(book);
 
     /* 5. Save the book, the select-dial list and the destinations. */
-    rc = ruxelSaveAddrBookEx(book, bookPath, RUXEL_SAVE_BOOK | RUXEL_SAVE_DIAL_LIST |
-                                                 RUXEL_SAVE_MEMBERS);
+    rc = ruxelSaveAddrBookEx(book, bookPath,
+                             RUXEL_SAVE_BOOK | RUXEL_SAVE_DIAL_LIST | RUXEL_SAVE_MEMBERS);
     printf("save with flags 7 -> %d\n", rc);
     if (rc != RUXEL_OK) fprintf(stderr, "save failed (system error %d)\n", ruxelGetLastError());
 

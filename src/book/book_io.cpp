@@ -76,6 +76,12 @@ int32_t LoadSteps(AddrBook& book, const char* path, uint32_t flags) {
     ReadRecords(book.Groups, book.GroupCount,
                 [&](GroupData& record) { return file.ReadNextGroup(record); });
 
+    // A read that failed (not a short or malformed file) would leave a book
+    // that a later save writes back without the records it did not read.
+    if (const int32_t error = file.ReadError()) {
+        return FailLoad(book, CardFile::ReportFailure(RUXEL_E_FILE_OPEN, error));
+    }
+
     status = book.Reconcile();
     if (status != RUXEL_OK) return FailLoad(book, status);
     if ((flags & RUXEL_LOAD_HOLD) == 0) file.Close();
@@ -87,8 +93,8 @@ int32_t LoadSteps(AddrBook& book, const char* path, uint32_t flags) {
 int32_t SaveSettings(const AddrBook& book, uint32_t flags) try {
     SettingsFile settings;
     if (flags & RUXEL_SAVE_DIAL_LIST) {
-        const uint32_t count =
-            static_cast<uint32_t>(std::min<std::size_t>(book.SelectDialCount, book.SelectDial.Size()));
+        const uint32_t count = static_cast<uint32_t>(
+            std::min<std::size_t>(book.SelectDialCount, book.SelectDial.Size()));
         settings.WriteDialList(book.SelectDial.Data(), count);
     }
     if (flags & RUXEL_SAVE_MEMBERS) {
@@ -135,7 +141,8 @@ int32_t SaveBook(AddrBook& book, const char* path, uint32_t flags) {
         if (opened != RUXEL_OK) return opened;
     }
     int32_t settingsStatus = RUXEL_OK;
-    if (flags & (RUXEL_SAVE_DIAL_LIST | RUXEL_SAVE_MEMBERS)) settingsStatus = SaveSettings(book, flags);
+    if (flags & (RUXEL_SAVE_DIAL_LIST | RUXEL_SAVE_MEMBERS))
+        settingsStatus = SaveSettings(book, flags);
     if (!writeBook) return settingsStatus;
 
     int32_t status = RUXEL_OK;
@@ -143,11 +150,14 @@ int32_t SaveBook(AddrBook& book, const char* path, uint32_t flags) {
         status = file.WriteBook(book.AddrCount, book.GroupCount, book.Addresses.Data(),
                                 book.Groups.Data());
     } catch (const std::bad_alloc&) {
-        SetLastError(ENOMEM);
-        status = RUXEL_E_FILE_WRITE;
+        // Closing without a complete WriteBook keeps the old file.
+        status = CardFile::ReportFailure(RUXEL_E_FILE_WRITE, ENOMEM);
     }
-    file.Close();
-    return status != RUXEL_OK ? status : settingsStatus;
+    // The close puts the new file in place: its failure is the save's.
+    const int32_t closed = file.Close();
+    if (status != RUXEL_OK) return status;
+    if (closed != RUXEL_OK) return closed;
+    return settingsStatus;
 }
 
 int32_t SaveSelectDialList(const AddrBook& book) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -326,8 +327,7 @@ TEST(Load, DeclaredCountsBoundWhatIsRead) {
         {"ANUM:3", "ANUM:5", 3, 2},  // more declared than held: what is held
         {"ANUM:3", "ANUM:2", 2, 2},  // records after the count are ignored
         {"ANUM:3", "ANUM:0", 0, 0},  // no addresses: the groups lose every member
-        {"GNUM:2", "GNUM:1", 3, 1},
-        {"GNUM:2", "GNUM:7", 3, 2},
+        {"GNUM:2", "GNUM:1", 3, 1}, {"GNUM:2", "GNUM:7", 3, 2},
     };
     for (const auto& c : cases) {
         std::string edited = file;
@@ -347,8 +347,7 @@ TEST(Load, TheSavedSelectDialListMeetsTheLoadedBook) {
     FillBook(saved);
     ASSERT_EQ(ruxelSaveAddrBookEx(saved, path.c_str(), 1), RUXEL_OK);
     // Address 3 and group 2 do not exist; address 2 is whatever stands there.
-    WriteBytes(windir.SettingsPath(),
-               "[DIALLIST]\r\nLIST=3;2;268435458;268435456;2\r\nNum=9\r\n");
+    WriteBytes(windir.SettingsPath(), "[DIALLIST]\r\nLIST=3;2;268435458;268435456;2\r\nNum=9\r\n");
     BookHandle book;
     ASSERT_EQ(ruxelLoadAddrBook(book, path.c_str()), RUXEL_OK);
     EXPECT_EQ(SelectDial(book), (std::vector<SelectDialData>{{2, 1}, {0, 2}, {2, 1}}));
@@ -381,29 +380,31 @@ TEST(Load, NoMemoryAtAnyStepLeavesTheBookEmpty) {
     BookHandle saved;
     FillBook(saved);
     ASSERT_EQ(ruxelSaveAddrBookEx(saved, path.c_str(), 3), RUXEL_OK);
-    BookHandle book;
-    int32_t status = 0;
-    uint64_t n = 1;
-    for (;; ++n) {
+    std::set<int32_t> seen;
+    for (uint64_t n = 1; n <= 12; ++n) {
+        BookHandle book;
         FillTwoDestinations(book);
         platform::FailNthAllocation(n);
-        status = ruxelLoadAddrBook(book, path.c_str());
+        const int32_t status = ruxelLoadAddrBook(book, path.c_str());
         platform::FailNthAllocation(0);
-        if (status == RUXEL_OK) break;
-        EXPECT_TRUE(status == RUXEL_E_ALLOC_ADDRESSES || status == RUXEL_E_ALLOC_GROUPS ||
-                    status == RUXEL_E_ALLOC_MEMBER_MARKS || status == RUXEL_E_ALLOC_MEMBER_LIST ||
-                    status == RUXEL_E_ALLOC_SELECT_DIAL)
-            << "allocation " << n << ": " << status;
-        EXPECT_EQ(AddrCount(book), 0) << n;
-        EXPECT_EQ(GroupCount(book), 0) << n;
-        EXPECT_EQ(SelectDialCount(book), 0) << n;
-        EXPECT_EQ(MemberCount(book), 0) << n;
-        ASSERT_LT(n, 100u);
+        seen.insert(status);
+        if (status == RUXEL_OK) {
+            ExpectSameBook(saved, book);
+        } else {
+            EXPECT_EQ(AddrCount(book), 0) << n;
+            EXPECT_EQ(GroupCount(book), 0) << n;
+            EXPECT_EQ(SelectDialCount(book), 0) << n;
+            EXPECT_EQ(MemberCount(book), 0) << n;
+        }
+        // Whatever happened, the load closed the file.
+        EXPECT_EQ(ruxelSaveAddrBookEx(book, path.c_str(), 1), RUXEL_OK) << n;
+        ASSERT_EQ(ruxelSaveAddrBookEx(saved, path.c_str(), 1), RUXEL_OK);
     }
-    EXPECT_GT(n, 4u);  // select-dial list, addresses, groups, marks, members
-    ExpectSameBook(saved, book);
-    // A failed load closed the file: it can be written at once.
-    EXPECT_EQ(ruxelSaveAddrBook(book, path.c_str()), RUXEL_OK);
+    // Every array of the load ran out once: the saved select-dial list, the
+    // addresses, the groups, and the member list's two arrays.
+    EXPECT_EQ(seen, (std::set<int32_t>{RUXEL_OK, RUXEL_E_ALLOC_ADDRESSES, RUXEL_E_ALLOC_GROUPS,
+                                       RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST,
+                                       RUXEL_E_ALLOC_SELECT_DIAL}));
 }
 
 TEST(Load, ALoadMakesTheBookAnOwnBook) {

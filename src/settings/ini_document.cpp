@@ -113,7 +113,10 @@ IniDocument IniDocument::Parse(std::string_view bytes, platform::CodePage cp) {
 IniDocument::Section& IniDocument::AddSection(std::string_view name, std::string folded) {
     Section section;
     section.hasHeader = true;
-    section.header = "[" + std::string(name) + "]";
+    section.header.reserve(name.size() + 2);
+    section.header += '[';
+    section.header += name;
+    section.header += ']';
     section.folded = folded;
     sections_.push_back(std::move(section));
     byName_[std::move(folded)].sections.push_back(sections_.size() - 1);

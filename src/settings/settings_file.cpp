@@ -48,30 +48,37 @@ SettingsFile::SettingsFile() {
     if (resolved.size() < RUXEL_PATH_SIZE) StoreText(path_, resolved);
 }
 
-std::string SettingsFile::ReadListValue() const {
+std::string SettingsFile::ReadValue(std::string_view section, std::string_view key,
+                                    std::size_t bufferSize) const {
     try {
-        if (path_[0] == '\0') return {};
+        if (path_[0] == '\0' || bufferSize == 0) return {};
         const std::optional<std::string> bytes = settings_store::Read(path_);
         if (!bytes) return {};
         const platform::CodePage cp = platform::SystemCodePage();
-        std::optional<std::string> value =
-            IniDocument::Parse(*bytes, cp).Get(kDialListSection, kListKey);
+        std::optional<std::string> value = IniDocument::Parse(*bytes, cp).Get(section, key);
         if (!value) return {};
-        if (value->size() > kListValueLimit) {
-            const std::size_t keep = CharSafePrefix(*value, kListValueLimit, cp);
-            // An entry that the limit cuts in two would read as another
-            // destination: only whole entries are kept.
-            std::size_t end = keep;
-            if ((*value)[keep] != ';') {
-                const std::size_t lastSeparator = value->rfind(';', keep);
-                end = lastSeparator == std::string::npos ? 0 : lastSeparator;
-            }
-            value->resize(end);
-        }
+        value->resize(CharSafePrefix(*value, bufferSize - 1, cp));
         return std::move(*value);
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+std::string SettingsFile::ReadListValue() const {
+    // One byte more than the limit tells whether the value was cut.
+    std::string value = ReadValue(kDialListSection, kListKey, kListValueLimit + 2);
+    const std::size_t keep = CharSafePrefix(value, kListValueLimit);
+    if (keep < value.size()) {
+        // An entry that the limit cuts in two would read as another
+        // destination: only whole entries are kept.
+        std::size_t end = keep;
+        if (value[keep] != ';') {
+            const std::size_t lastSeparator = value.rfind(';', keep);
+            end = lastSeparator == std::string::npos ? 0 : lastSeparator;
+        }
+        value.resize(end);
+    }
+    return value;
 }
 
 uint32_t SettingsFile::CountDialList() const {

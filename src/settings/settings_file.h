@@ -39,6 +39,12 @@ class SettingsFile {
     // case reads give nothing and Save fails.
     const char* Path() const { return path_; }
 
+    // The value of one key as read into a buffer of bufferSize bytes: at
+    // most bufferSize - 1 bytes, never ending inside a character; empty
+    // when the file, the section or the key is missing.
+    std::string ReadValue(std::string_view section, std::string_view key,
+                          std::size_t bufferSize) const;
+
     // Entries of "DIALLIST"/"LIST": 0 when the value is missing or empty.
     uint32_t CountDialList() const;
     // Fills count entries from "DIALLIST"/"LIST"; missing pieces read as

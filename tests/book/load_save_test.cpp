@@ -269,6 +269,28 @@ TEST(LoadSaveSettings, UnwritableSettingsFailTheSaveButTheBookIsSaved) {
     EXPECT_EQ(SelectDialCount(loaded), 0);
 }
 
+TEST(LoadSaveSettings, AFullDiskFailsOnlyTheFileItHits) {
+    // A save with flags 7 replaces the settings file first, then the book
+    // file; each replacement ends in one rename.
+    for (uint64_t failing : {1u, 2u}) {
+        TempWindir windir;
+        const std::string path = windir.Path("book.txt");
+        WriteBytes(path, "");
+        BookHandle book;
+        FillBook(book);
+        platform::FailNthFileOp(platform::FileOp::Rename, failing, ENOSPC);
+        EXPECT_EQ(ruxelSaveAddrBookEx(book, path.c_str(), 7), RUXEL_E_FILE_WRITE) << failing;
+        platform::ClearFileOpFailures();
+        EXPECT_EQ(ruxelGetLastError(), ENOSPC);
+        const bool settingsSaved = failing != 1;
+        EXPECT_EQ(FileExists(windir.SettingsPath()), settingsSaved) << failing;
+        // The book file is either the new one or still the old, empty one.
+        BookHandle loaded;
+        ASSERT_EQ(ruxelLoadAddrBook(loaded, path.c_str()), RUXEL_OK);
+        EXPECT_EQ(AddrCount(loaded), settingsSaved ? 0 : 3) << failing;
+    }
+}
+
 TEST(LoadSave, ABookFileThatCannotBeOpenedStopsTheSaveFirst) {
     TempWindir windir;
     BookHandle book;
@@ -405,6 +427,32 @@ TEST(Load, NoMemoryAtAnyStepLeavesTheBookEmpty) {
     EXPECT_EQ(seen, (std::set<int32_t>{RUXEL_OK, RUXEL_E_ALLOC_ADDRESSES, RUXEL_E_ALLOC_GROUPS,
                                        RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST,
                                        RUXEL_E_ALLOC_SELECT_DIAL}));
+}
+
+TEST(Load, AFailedReadFailsTheLoad) {
+    TempWindir windir;
+    const std::string path = windir.Path("book.txt");
+    BookHandle saved;
+    FillBook(saved);
+    ASSERT_EQ(ruxelSaveAddrBookEx(saved, path.c_str(), 1), RUXEL_OK);
+    int failures = 0;
+    for (uint64_t n = 1; n <= 8; ++n) {
+        BookHandle book;
+        platform::FailNthFileOp(platform::FileOp::Read, n, EIO);
+        const int32_t status = ruxelLoadAddrBook(book, path.c_str());
+        platform::ClearFileOpFailures();
+        if (status == RUXEL_OK) {
+            EXPECT_EQ(AddrCount(book), 3) << n;
+            continue;
+        }
+        // A book read only in part would lose the rest at its next save.
+        ++failures;
+        EXPECT_EQ(status, RUXEL_E_FILE_OPEN) << n;
+        EXPECT_EQ(ruxelGetLastError(), EIO) << n;
+        EXPECT_EQ(AddrCount(book), 0) << n;
+        EXPECT_EQ(GroupCount(book), 0) << n;
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST(Load, ALoadMakesTheBookAnOwnBook) {

@@ -133,6 +133,20 @@ TEST(SettingsRead, OnlyTheFirst9999BytesOfTheListCount) {
     EXPECT_EQ(entries.back(), (SelectDialData{3, 2}));
 }
 
+TEST(SettingsRead, AValueIsCutToTheBufferWithoutSplittingACharacter) {
+    TempWindir windir;
+    // "a" and two Shift-JIS characters of two bytes each.
+    WriteBytes(windir.SettingsPath(), "[S]\r\nK=a\x82\xA0\x82\xA0\r\n");
+    platform::OverrideCodePage(platform::CodePage::ShiftJis);
+    const SettingsFile settings;
+    EXPECT_EQ(settings.ReadValue("s", "k", 6), "a\x82\xA0\x82\xA0");
+    EXPECT_EQ(settings.ReadValue("s", "k", 5), "a\x82\xA0");
+    EXPECT_EQ(settings.ReadValue("s", "k", 3), "a");
+    EXPECT_EQ(settings.ReadValue("s", "k", 1), "");
+    EXPECT_EQ(settings.ReadValue("s", "missing", 100), "");
+    platform::ClearCodePageOverride();
+}
+
 TEST(SettingsWrite, DialListLayout) {
     TempWindir windir;
     const SelectDialData entries[] = {{5, 1}, {3, 2}, {0, 2}, {7, 9}};

@@ -1,6 +1,7 @@
 /* The road of a typical use, from C: load the address book (or create it on
  * the first run), show it, choose the destinations of one send, set the send
- * mode, list the addresses the send will reach, and save the book together
+ * mode, list the addresses the send will reach, check the destinations and
+ * print what cannot be used, and save the book together
  * with the destinations for the sending component. Finally the files the
  * save wrote are shown.
  *
@@ -122,6 +123,49 @@ static void choose_destinations(AddrBook* book) {
     choose(book, 0, RUXEL_KIND_GROUP);
 }
 
+/* ---- Checking the send ------------------------------------------------- */
+
+static void print_list(AddrBook* book, uint32_t type, uint32_t size, const char* title) {
+    /* The list holds its labels separated by zero bytes. */
+    char* buffer;
+    uint32_t pos = 0;
+    if (size <= 1) return;
+    buffer = (char*)malloc(size);
+    if (buffer == NULL) return;
+    if (ruxelGetIllegalMember(book, type, buffer, size) == RUXEL_OK) {
+        printf("    %s:", title);
+        while (pos < size && buffer[pos] != '\0') {
+            printf(" \"%s\"", buffer + pos);
+            pos += (uint32_t)strlen(buffer + pos) + 1;
+        }
+        printf("\n");
+    }
+    free(buffer);
+}
+
+static void check_send(AddrBook* book) {
+    CheckOptions options;
+    int32_t n = 0, i;
+    options.Size = sizeof options;
+    options.UseSendMode = 0; /* a fax send: every address needs its fax number */
+    options.PrefixLength = 0;
+    options.MaxDestinations = 50;
+    ruxelGetSelectDialDataNum(book, &n);
+    printf("checking the send:\n");
+    for (i = 0; i < n; ++i) {
+        SelectDialData e;
+        CheckSummary summary;
+        ruxelGetSelectDialData(book, (uint32_t)i, &e);
+        ruxelCheckSelectDialData(book, &e, &options, &summary);
+        printf("  %s %u: summary flags %u\n", e.Kind == RUXEL_KIND_GROUP ? "group" : "address",
+               e.Index, summary.Flags);
+        print_list(book, RUXEL_LIST_BAD_ADDRESS, summary.BadAddressSize, "unusable numbers");
+        print_list(book, RUXEL_LIST_MISSING_ADDRESS, summary.MissingAddressSize, "no fax number");
+        print_list(book, RUXEL_LIST_TOO_LONG, summary.TooLongSize, "too long");
+        print_list(book, RUXEL_LIST_BAD_GROUP_NAME, summary.BadGroupNameSize, "bad group names");
+    }
+}
+
 /* ---- The files the save wrote ------------------------------------------ */
 
 static void show_file(const char* path) {
@@ -179,8 +223,9 @@ int main(void) {
     list_select_dial(book, "select-dial list");
     printf("send mode fax -> %d\n", ruxelSetSendMode(book, RUXEL_FILTER_FAX));
 
-    /* 4. The addresses the send will reach. */
+    /* 4. The addresses the send will reach, and what cannot be used. */
     list_members(book);
+    check_send(book);
 
     /* 5. Save the book, the select-dial list and the destinations. */
     rc = ruxelSaveAddrBookEx(book, bookPath,

@@ -20,62 +20,6 @@ namespace {
 using ruxel::fuzz::Require;
 using ruxel::fuzz::Scratch;
 
-bool Plain(std::string_view field) { return field.find_first_of(":;") == std::string_view::npos; }
-
-// A name that the N line carries exactly: at most three single blanks
-// between words, none at either end.
-bool PlainName(std::string_view name) {
-    if (!Plain(name) || name.empty()) return false;
-    if (name.front() == ' ' || name.back() == ' ') return false;
-    if (name.find("  ") != std::string_view::npos) return false;
-    std::size_t blanks = 0;
-    for (char c : name) blanks += c == ' ';
-    return blanks <= 3;
-}
-
-template <std::size_t N>
-bool Same(const char (&a)[N], const char (&b)[N]) {
-    return ruxel::FieldText(a) == ruxel::FieldText(b);
-}
-
-void CheckRoundTrip(const AddrData& first, const AddrData& second) {
-    using ruxel::FieldText;
-    const bool plainName = PlainName(FieldText(first.Name));
-    if (plainName) Require(Same(first.Name, second.Name), "name kept");
-    if (plainName && Plain(FieldText(first.Honorific))) {
-        Require(Same(first.Honorific, second.Honorific), "honorific kept");
-    }
-    if (Plain(FieldText(first.Company)) && Plain(FieldText(first.Department))) {
-        Require(Same(first.Company, second.Company), "company kept");
-        Require(Same(first.Department, second.Department), "department kept");
-    }
-    if (Plain(FieldText(first.Title))) Require(Same(first.Title, second.Title), "title kept");
-    const std::string_view address[] = {FieldText(first.Street), FieldText(first.City),
-                                        FieldText(first.State), FieldText(first.PostalCode),
-                                        FieldText(first.Country)};
-    bool plainAddress = true;
-    for (std::string_view part : address) plainAddress = plainAddress && Plain(part);
-    if (plainAddress) {
-        Require(Same(first.Street, second.Street) && Same(first.City, second.City) &&
-                    Same(first.State, second.State) && Same(first.PostalCode, second.PostalCode) &&
-                    Same(first.Country, second.Country),
-                "address kept");
-    }
-    if (Plain(FieldText(first.WorkPhone))) {
-        Require(Same(first.WorkPhone, second.WorkPhone), "work phone kept");
-    }
-    if (Plain(FieldText(first.HomePhone))) {
-        Require(Same(first.HomePhone, second.HomePhone), "home phone kept");
-    }
-    if (Plain(FieldText(first.FaxNumber))) {
-        Require(Same(first.FaxNumber, second.FaxNumber), "fax kept");
-    }
-    if (Plain(FieldText(first.MobilePhone))) {
-        Require(Same(first.MobilePhone, second.MobilePhone), "mobile kept");
-    }
-    if (Plain(FieldText(first.Email))) Require(Same(first.Email, second.Email), "e-mail kept");
-}
-
 void CheckOne(std::string_view bytes, bool roundTrip) {
     // From memory, as the book loader reads each card.
     ruxel::CardFile channel;
@@ -109,7 +53,7 @@ void CheckOne(std::string_view bytes, bool roundTrip) {
     Require(ruxelSaveVCard(out.c_str(), &loaded) == RUXEL_OK, "a record saves");
     AddrData back;
     Require(ruxelLoadVCard(out.c_str(), &back) == RUXEL_OK, "a saved card loads");
-    if (roundTrip && hasCard) CheckRoundTrip(loaded, back);
+    if (roundTrip && hasCard) ruxel::fuzz::CheckCardRoundTrip(loaded, back, false);
     Require(ruxelGetLastError() == 0, "no failure left a last error");
 }
 

@@ -284,10 +284,10 @@ RUXEL_LAYOUT_CHECK(offsetof(SpeedDialData, SendMode) == 802, speed_dial_data_mod
 #define RUXEL_E_NOT_FOUND (-2)
 
 /* -11xxx: a file cannot be opened or written. */
-#define RUXEL_E_FILE_OPEN (-11101)      /* see ruxelGetLastError */
-#define RUXEL_E_WAB_OPEN (-11102)       /* the provider's open entry failed */
+#define RUXEL_E_FILE_OPEN (-11101)       /* see ruxelGetLastError */
+#define RUXEL_E_WAB_OPEN (-11102)        /* the provider's open entry failed */
 #define RUXEL_E_SPEED_DIAL_OPEN (-11103) /* the speed-dial file cannot be opened */
-#define RUXEL_E_FILE_WRITE (-11104)     /* a file could not be written completely */
+#define RUXEL_E_FILE_WRITE (-11104)      /* a file could not be written completely */
 
 /* -12xxx, -14xxx: reading and the state of the file channel. */
 #define RUXEL_E_END_OF_FILE (-12101)
@@ -466,8 +466,7 @@ RUXEL_API int32_t ruxelSetSendMode(AddrBook* book, uint32_t mode);
 /* Select-dial list: the destinations chosen for one send. */
 RUXEL_API int32_t ruxelGetSelectDialDataNum(AddrBook* book, int32_t* count);
 RUXEL_API int32_t ruxelGetSelectDialData(AddrBook* book, uint32_t index, SelectDialData* out);
-RUXEL_API int32_t ruxelSetSelectDialData(AddrBook* book, uint32_t index,
-                                         const SelectDialData* in);
+RUXEL_API int32_t ruxelSetSelectDialData(AddrBook* book, uint32_t index, const SelectDialData* in);
 RUXEL_API int32_t ruxelAddSelectDialData(AddrBook* book, const SelectDialData* in);
 /* Deletes an entry; the member list is kept until the next rebuild. */
 RUXEL_API int32_t ruxelDeleteSelectDialData(AddrBook* book, uint32_t index);
@@ -489,8 +488,7 @@ RUXEL_API int32_t ruxelSaveVCard(const char* path, const AddrData* in);
 
 /* Destination check of one entry; summary may be null. */
 RUXEL_API int32_t ruxelCheckSelectDialData(AddrBook* book, const SelectDialData* entry,
-                                           const CheckOptions* options,
-                                           CheckSummary* summary);
+                                           const CheckOptions* options, CheckSummary* summary);
 /* Copies one list of the last check (RUXEL_LIST_*) into buffer. */
 RUXEL_API int32_t ruxelGetIllegalMember(AddrBook* book, uint32_t listType, char* buffer,
                                         uint32_t bufferSize);
@@ -508,8 +506,7 @@ RUXEL_API int32_t ruxelGetSpeedDialData(AddrBook* book, uint32_t slot, uint32_t 
 
 /* External address books. A null connection makes the call use a temporary
  * one. A book filled here is read-only for the change functions. */
-RUXEL_API int32_t ruxelInitWAB(AbSession** out, uint32_t labelCount,
-                               const char* const* labels);
+RUXEL_API int32_t ruxelInitWAB(AbSession** out, uint32_t labelCount, const char* const* labels);
 RUXEL_API int32_t ruxelExitWAB(AbSession* connection);
 /* 0 when the provider can be opened and has a personal address book. */
 RUXEL_API int32_t ruxelCanUseWAB(void);

@@ -20,4 +20,11 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DRUXELAB_SANITIZE=ON
+echo "== valgrind memcheck on the C programs =="
+windir=$(mktemp -d)
+for prog in build/tests/c_abi_test build/examples/ruxelab_example; do
+    (cd "$windir" && WINDIR="$windir" valgrind --quiet --error-exitcode=1 --leak-check=full \
+        --errors-for-leak-kinds=definite,indirect "$OLDPWD/$prog" >/dev/null)
+done
+rm -rf "$windir"
 echo "all tests passed"

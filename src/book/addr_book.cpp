@@ -51,8 +51,14 @@ int32_t AddrBook::GetAddress(uint32_t index, AddrData* out) const {
         std::string_view alt = ruxel::FieldText(stored.AltName);
         alt = alt.substr(0, ruxel::CharSafePrefix(alt, 61));
         const std::string_view name = ruxel::FieldText(stored.Name);
-        std::string shown(name.substr(0, ruxel::CharSafePrefix(name, 61 - alt.size())));
-        ruxel::AppendFormat(shown, " (%s)", {alt});
+        // Composed on the stack: reading an address never allocates.
+        char shown[sizeof(out->Name) + 3];
+        const std::size_t keep = ruxel::CharSafePrefix(name, 61 - alt.size());
+        std::memcpy(shown, name.data(), keep);
+        std::memcpy(shown + keep, " (", 2);
+        std::memcpy(shown + keep + 2, alt.data(), alt.size());
+        shown[keep + 2 + alt.size()] = ')';
+        shown[keep + 3 + alt.size()] = '\0';
         ruxel::StoreText(out->Name, shown);
     }
     return RUXEL_OK;
@@ -258,7 +264,8 @@ bool AddrBook::IsAcceptable(const AddrData& address, uint32_t filter) {
                 return false;
         }
     }
-    return (hasFax || !(filter & RUXEL_FILTER_FAX)) && (hasEmail || !(filter & RUXEL_FILTER_EMAIL)) &&
+    return (hasFax || !(filter & RUXEL_FILTER_FAX)) &&
+           (hasEmail || !(filter & RUXEL_FILTER_EMAIL)) &&
            (hasDevice || !(filter & RUXEL_FILTER_DEVICE));
 }
 

@@ -16,7 +16,7 @@
 
 // Global so that it is the type the public header declares opaquely.
 struct AddrBook {
-   public:
+ public:
     AddrBook();
     AddrBook(const AddrBook&) = delete;
     AddrBook& operator=(const AddrBook&) = delete;
@@ -76,7 +76,7 @@ struct AddrBook {
     ruxel::CardFile cardFile;
     ruxel::DestChecker checker;
 
-   private:
+ private:
     // Removes slot `slot` of a group: later slots move down, the freed slot
     // becomes 0.
     static void RemoveMemberSlot(GroupData& group, uint32_t slot);

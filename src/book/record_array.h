@@ -17,7 +17,7 @@ template <typename T>
 class RecordArray {
     static_assert(std::is_trivially_copyable_v<T>, "records are plain data");
 
-   public:
+ public:
     RecordArray() = default;
     RecordArray(const RecordArray&) = delete;
     RecordArray& operator=(const RecordArray&) = delete;
@@ -74,7 +74,7 @@ class RecordArray {
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }
 
-   private:
+ private:
     T* data_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -4,7 +4,7 @@
 namespace ruxel {
 
 class DestChecker {
-   public:
+ public:
     DestChecker() = default;
     DestChecker(const DestChecker&) = delete;
     DestChecker& operator=(const DestChecker&) = delete;

@@ -4,7 +4,7 @@
 namespace ruxel {
 
 class CardFile {
-   public:
+ public:
     CardFile() = default;
     CardFile(const CardFile&) = delete;
     CardFile& operator=(const CardFile&) = delete;

@@ -48,7 +48,7 @@ RUXEL_EXPORT int32_t ruxelGetAddrDataNum(AddrBook* book, int32_t* count) {
 
 RUXEL_EXPORT int32_t ruxelGetAddrData(AddrBook* book, uint32_t index, AddrData* out) {
     if (book == nullptr || out == nullptr) return RUXEL_E_NULL_GET_ADDR_DATA;
-    return Guarded(RUXEL_E_ADDR_INDEX_GET, [&] { return book->GetAddress(index, out); });
+    return book->GetAddress(index, out);
 }
 
 RUXEL_EXPORT int32_t ruxelSetAddrData(AddrBook* book, uint32_t index, const AddrData* in) {

@@ -3,8 +3,7 @@
 #include "frame/export_guard.h"
 
 RUXEL_EXPORT int32_t ruxelCheckSelectDialData(AddrBook* book, const SelectDialData* entry,
-                                              const CheckOptions* options,
-                                              CheckSummary* summary) {
+                                              const CheckOptions* options, CheckSummary* summary) {
     (void)summary;
     if (book == nullptr || entry == nullptr || options == nullptr) {
         return RUXEL_E_NULL_CHECK_SELECT_DIAL_DATA;

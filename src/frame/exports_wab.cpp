@@ -2,8 +2,7 @@
 #include "book/addr_book.h"
 #include "frame/export_guard.h"
 
-RUXEL_EXPORT int32_t ruxelInitWAB(AbSession** out, uint32_t labelCount,
-                                  const char* const* labels) {
+RUXEL_EXPORT int32_t ruxelInitWAB(AbSession** out, uint32_t labelCount, const char* const* labels) {
     (void)labelCount;
     (void)labels;
     if (out == nullptr) return RUXEL_E_NULL_INIT_WAB;

@@ -90,7 +90,8 @@ std::string_view GetField(std::string_view text, char sep, std::size_t index) {
 void AppendDecimal(std::string& out, int64_t number) {
     char digits[24];
     std::size_t n = 0;
-    uint64_t magnitude = number < 0 ? 0u - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+    uint64_t magnitude =
+        number < 0 ? 0u - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
     do {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

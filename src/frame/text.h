@@ -14,8 +14,7 @@ namespace ruxel {
 
 // Largest byte count not above maxBytes that ends on a character boundary of
 // the code page, scanning text (which need not be terminated) from its start.
-std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes,
-                           platform::CodePage cp);
+std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes, platform::CodePage cp);
 std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes);
 
 // Copies at most n bytes of the zero-terminated src into dst: stops at src's
@@ -53,7 +52,7 @@ std::string_view GetField(std::string_view text, char sep, std::size_t index);
 
 // One argument of Format: a text for "%s" or a number for "%d".
 class FormatArg {
-   public:
+ public:
     FormatArg(std::string_view text) : text_(text), isNumber_(false) {}
     FormatArg(const char* text) : text_(text ? text : ""), isNumber_(false) {}
     FormatArg(const std::string& text) : text_(text), isNumber_(false) {}
@@ -63,7 +62,7 @@ class FormatArg {
 
     void AppendTo(std::string& out) const;
 
-   private:
+ private:
     std::string_view text_;
     int64_t number_ = 0;
     bool isNumber_;

@@ -4,7 +4,7 @@
 namespace ruxel {
 
 class SpeedDialTable {
-   public:
+ public:
     SpeedDialTable() = default;
     SpeedDialTable(const SpeedDialTable&) = delete;
     SpeedDialTable& operator=(const SpeedDialTable&) = delete;

@@ -10,7 +10,7 @@ namespace {
 using ruxel::platform::CodePage;
 
 class CodePageScope {
-   public:
+ public:
     explicit CodePageScope(CodePage cp) { ruxel::platform::OverrideCodePage(cp); }
     ~CodePageScope() { ruxel::platform::ClearCodePageOverride(); }
 };
@@ -31,8 +31,14 @@ TEST(BoundedCopy, KeepsWholeCharactersAndZeroFills) {
         // UTF-8: "é" is C3 A9; a cut between them drops the whole character.
         {CodePage::Utf8, "ab\xC3\xA9", 3, "ab", true},
         {CodePage::Utf8, "ab\xC3\xA9", 4, "ab\xC3\xA9", false},
-        {CodePage::Utf8, "a\xE2\x82\xAC" "b", 3, "a", true},
-        {CodePage::Utf8, "a\xE2\x82\xAC" "b", 4, "a\xE2\x82\xAC", true},
+        {CodePage::Utf8,
+         "a\xE2\x82\xAC"
+         "b",
+         3, "a", true},
+        {CodePage::Utf8,
+         "a\xE2\x82\xAC"
+         "b",
+         4, "a\xE2\x82\xAC", true},
         // Bytes that are not UTF-8 are cut as they stand, and kept when they fit.
         {CodePage::Utf8, "caf\xE9", 4, "caf\xE9", false},
         {CodePage::Utf8, "\xA9\xA9\xA9\xA9\xA9", 3, "\xA9\xA9\xA9", true},
@@ -42,7 +48,10 @@ TEST(BoundedCopy, KeepsWholeCharactersAndZeroFills) {
         {CodePage::ShiftJis, "\xB1\xB2\xB3", 2, "\xB1\xB2", true},  // half-width kana: single bytes
         {CodePage::Gbk, "\xC4\xE3\xBA\xC3", 3, "\xC4\xE3", true},
         {CodePage::Big5, "x\xA4\x40", 2, "x", true},
-        {CodePage::Uhc, "\xB0\xA1" "a", 2, "\xB0\xA1", true},
+        {CodePage::Uhc,
+         "\xB0\xA1"
+         "a",
+         2, "\xB0\xA1", true},
     };
     for (const CopyCase& c : cases) {
         CodePageScope scope(c.cp);
@@ -70,9 +79,19 @@ TEST(BoundedCopy, StopsAtTheSourceTerminator) {
 
 TEST(ParseDecimal, ReadsLikeEveryFileReader) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"42", 42},        {"  \t17x", 17}, {"-5", -5},  {"+8", 8},          {"", 0},
-        {"abc", 0},        {"-", 0},        {" - 3", 0}, {"007", 7},         {"12 34", 12},
-        {"2147483647", 2147483647},         {"-2147483648", INT32_MIN},     {"4294967295", -1},
+        {"42", 42},
+        {"  \t17x", 17},
+        {"-5", -5},
+        {"+8", 8},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {" - 3", 0},
+        {"007", 7},
+        {"12 34", 12},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"4294967295", -1},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(ruxel::ParseDecimal(text), value) << text;
 }
@@ -83,8 +102,9 @@ TEST(GetField, SplitsAtOneSeparator) {
         std::size_t index;
         const char* expected;
     } cases[] = {
-        {"x;y;z", 0, "x"}, {"x;y;z", 2, "z"}, {"x;y;z", 3, ""}, {"x;;z", 1, ""},
-        {"plain", 0, "plain"}, {"plain", 1, ""}, {"", 0, ""}, {";", 1, ""}, {"a;", 1, ""},
+        {"x;y;z", 0, "x"}, {"x;y;z", 2, "z"},     {"x;y;z", 3, ""},
+        {"x;;z", 1, ""},   {"plain", 0, "plain"}, {"plain", 1, ""},
+        {"", 0, ""},       {";", 1, ""},          {"a;", 1, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ruxel::GetField(c.text, ';', c.index), c.expected) << c.text << " " << c.index;

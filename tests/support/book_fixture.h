@@ -2,10 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "ruxelab.h"
+
+inline std::ostream& operator<<(std::ostream& os, const SelectDialData& e) {
+    return os << "{" << e.Index << "," << e.Kind << "}";
+}
+
+inline bool operator==(const SelectDialData& a, const SelectDialData& b) {
+    return a.Index == b.Index && a.Kind == b.Kind;
+}
 
 namespace ruxel::test {
 
@@ -17,7 +26,7 @@ GroupData MakeGroup(const std::string& name, const std::vector<uint32_t>& member
 
 // Owns a book for the length of a test.
 class BookHandle {
-   public:
+ public:
     BookHandle();
     ~BookHandle();
     BookHandle(const BookHandle&) = delete;
@@ -25,7 +34,7 @@ class BookHandle {
     AddrBook* get() const { return book_; }
     operator AddrBook*() const { return book_; }
 
-   private:
+ private:
     AddrBook* book_ = nullptr;
 };
 

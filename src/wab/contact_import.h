@@ -46,6 +46,20 @@ class ContactImport {
         EntryId id;
         const ListPath* outer;
     };
+    // Enters a list on the path for the length of a scope.
+    class PathStep {
+       public:
+        PathStep(const ListPath*& path, const ListPath* step) : path_(path), outer_(path) {
+            path_ = step;
+        }
+        ~PathStep() { path_ = outer_; }
+        PathStep(const PathStep&) = delete;
+        PathStep& operator=(const PathStep&) = delete;
+
+       private:
+        const ListPath*& path_;
+        const ListPath* outer_;
+    };
 
     int32_t EntryObjectType(const RuxelRow& row, uint32_t* type);
     int32_t ImportPerson(const RuxelRow& row, GroupData* members, bool top, uint32_t view);

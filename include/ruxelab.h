@@ -304,6 +304,8 @@ RUXEL_LAYOUT_CHECK(offsetof(SpeedDialData, SendMode) == 802, speed_dial_data_mod
 #define RUXEL_E_ALLOC_MEMBER_MARKS (-21103)
 #define RUXEL_E_ALLOC_MEMBER_LIST (-21104)
 #define RUXEL_E_ALLOC_SELECT_DIAL (-21105)
+/* a list of the destination check cannot grow: the lists lack labels */
+#define RUXEL_E_ALLOC_CHECK_LIST (-21106)
 #define RUXEL_E_ALLOC_SPEED_DIAL (-21107)
 #define RUXEL_E_ALLOC_BOOK (-21108)
 #define RUXEL_E_ALLOC_SESSION (-21109)
@@ -486,16 +488,39 @@ RUXEL_API int32_t ruxelLoadVCard(const char* path, AddrData* out);
 /* Writes the address as a vCard 2.1 file. */
 RUXEL_API int32_t ruxelSaveVCard(const char* path, const AddrData* in);
 
-/* Destination check of one entry; summary may be null. */
+/* Destination check of one entry (RUXEL_KIND_ADDRESS or RUXEL_KIND_GROUP):
+ * clears the lists of the last check, applies the options (the first
+ * min(16, Size) bytes of them; the rest stay from earlier checks), checks the
+ * entry, stores each checked address's result word in its CheckFlags and
+ * fills *summary (summary may be null). Returns 0 whatever the check found,
+ * also when the entry names nothing; -22138 for a null book, entry or
+ * options; RUXEL_E_ALLOC_CHECK_LIST when a list could not grow (the summary
+ * is still filled and its counts include the labels that are missing). */
 RUXEL_API int32_t ruxelCheckSelectDialData(AddrBook* book, const SelectDialData* entry,
                                            const CheckOptions* options, CheckSummary* summary);
-/* Copies one list of the last check (RUXEL_LIST_*) into buffer. */
+/* Copies one list of the last check (RUXEL_LIST_*) into buffer: all
+ * bufferSize bytes are zeroed, then at most bufferSize - 1 bytes of the list
+ * are copied (never part of a character) with each label ending in a zero
+ * byte. A list type above 3 leaves the buffer zeroed and returns 0. A null
+ * buffer is refused (-22139) unless bufferSize is 0. */
 RUXEL_API int32_t ruxelGetIllegalMember(AddrBook* book, uint32_t listType, char* buffer,
                                         uint32_t bufferSize);
 
-/* Speed dial: ten slots per book, saved in "ruxsdial.dat". */
+/* Speed dial: ten slots per book, saved in "ruxsdial.dat" in the Windows
+ * directory as it was when the book was made. The file is opened exclusively
+ * (another opener makes the call fail with -11103). Load empties the table
+ * first: -11103 when the file is missing, cannot be opened or cannot be read
+ * to its end (the table is then empty); -21107 when a slot's members cannot
+ * be allocated (the slots read before stay). Save replaces the file atomically:
+ * -11103 when it cannot be opened or created, RUXEL_E_FILE_WRITE when the new
+ * content cannot be written completely; the previous file then stays whole.
+ * A text field holding a line feed is written up to it, so that no field can
+ * break the file's lines. */
 RUXEL_API int32_t ruxelLoadSpeedDial(AddrBook* book);
 RUXEL_API int32_t ruxelSaveSpeedDial(AddrBook* book);
+/* Fills a slot with copies of the entry's address or of a group's members
+ * (at most 50); every failure leaves the slot empty. A group member that
+ * names no address gives -30108. */
 RUXEL_API int32_t ruxelSetSpeedDialFromIndexData(AddrBook* book, uint32_t slot,
                                                  const SelectDialData* entry);
 RUXEL_API int32_t ruxelDeleteSpeedDial(AddrBook* book, uint32_t slot);

@@ -72,6 +72,11 @@ int32_t LastOsError();
 
 // ---- Test hooks ----------------------------------------------------------
 
+// The kinds of file operation that platform/file.h funnels through one place
+// and that the file hook can make fail.
+enum class FileOp : uint8_t { Open, Read, Write, Flush, Sync, Rename, Close };
+inline constexpr std::size_t kFileOpKinds = 7;
+
 // State that lets tests steer the layer. It lives inside the library-wide
 // state object; production code never changes it.
 struct Hooks {
@@ -87,6 +92,12 @@ struct Hooks {
     bool hasSystemVersion = false;
     uint32_t systemFamily = 0;
     uint32_t systemMajor = 0;
+    // File operations counted per kind (always counted; reset by arming).
+    uint64_t fileOpCount[kFileOpKinds] = {};
+    // Fail the n-th file operation of a kind (1-based, counted from arming)
+    // with the given errno; 0: never.
+    uint64_t failFileOpAt[kFileOpKinds] = {};
+    int32_t failFileOpError[kFileOpKinds] = {};
 };
 
 Hooks& TestHooks();
@@ -96,5 +107,12 @@ void FailNthAllocation(uint64_t n);
 // Forces the code page (tests); ClearCodePageOverride goes back to the locale.
 void OverrideCodePage(CodePage cp);
 void ClearCodePageOverride();
+// Arms the file hook: the n-th operation of kind op from now on fails with
+// errno `error` (0 disarms that kind). Resets that kind's count.
+void FailNthFileOp(FileOp op, uint64_t n, int32_t error);
+// Disarms every kind and resets every count.
+void ClearFileOpFailures();
+// Operations of kind op since it was last armed or cleared.
+uint64_t FileOpCount(FileOp op);
 
 }  // namespace ruxel::platform

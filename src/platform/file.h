@@ -1,0 +1,178 @@
+// Files: the one way the library reads and writes files.
+//
+// A File is one open file in one of five modes. The modes carry their
+// sharing rules, enforced between processes and between two Files of one
+// process by an advisory lock on the open file, taken without waiting: a
+// File that cannot have its lock is not opened. Reads go through a buffer
+// and hand out lines or the whole rest of the file; writes are buffered and
+// never change the target in place: CreateForWrite builds a replacement next
+// to the target and puts it in place atomically when the File is closed, so
+// that a target is always either its old content or the complete new one.
+//
+// Text mode: ReadLine removes the LF of a line and a CR just before it;
+// WriteText stores each LF as CR LF. Read, ReadAll and Write move bytes as
+// they are.
+//
+// Errors are errno values: Open returns the errno of a refused open (0 on
+// success), ReadError/WriteError keep the first errno of a failed read or
+// write, Close returns the errno of a failed replacement.
+//
+// Permissions: every close of a file opened from a path first sets the
+// file's mode to 0660 through the open descriptor (never by path, so a
+// symbolic link swapped in meanwhile is not followed); a failure of that
+// step is ignored. Owner and group may read and write; others get nothing.
+//
+// Typical use:
+//   read:    File f; if (int e = f.Open(path, FileMode::ReadShared)) fail(e);
+//            std::string line; while (f.ReadLine(line)) use(line);
+//            if (f.ReadError()) ...;  f.Close();
+//   replace: File f; if (int e = f.Open(path, FileMode::CreateForWrite)) fail(e);
+//            f.WriteText("KEY=1\n"); ...
+//            if (int e = f.Close()) fail(e);   // old content kept whole
+//   update under one lock: open CreateForWrite, ReadAll the current content
+//            (reads see the target's present content), Write the new one,
+//            Close.
+//
+// Every system call on files (open, read, write, flush, fsync, rename,
+// close) goes through one place that counts it per kind and that a test can
+// make fail (FailNthFileOp in platform.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace ruxel::platform {
+
+// Longest path a File opens, in bytes (without the terminator). A longer
+// path is refused with ENAMETOOLONG before anything is touched.
+inline constexpr std::size_t kMaxPathBytes = 259;
+
+enum class FileMode {
+    // Read. Others may read meanwhile, nobody may write. Missing: refused.
+    ReadShared,
+    // Read. Nobody else may open the file meanwhile. Missing: refused.
+    ReadExclusive,
+    // Read. Nobody else may open the file meanwhile. Missing: created empty.
+    CreateIfMissing,
+    // Read; write access is required (a read-only file is refused). Nobody
+    // else may open the file meanwhile. Missing: refused. Writes are not
+    // offered on this mode: it tests that the file could be written.
+    ReadWriteExclusive,
+    // Write a new content for the file. The target (a symbolic link is
+    // followed to its real file) is locked exclusively first, then a
+    // temporary file is made in the same directory and receives the writes;
+    // Close flushes it, syncs it, renames it over the target and syncs the
+    // directory. Reads see the target's present content. Missing: created
+    // empty at once (so that the lock holds it), removed again when the
+    // replacement fails.
+    CreateForWrite,
+};
+
+class File {
+ public:
+    File() = default;
+    // Closes an open file; a pending replacement is abandoned (Abort), so an
+    // unfinished write never reaches the target.
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens path in mode; an open File is closed first (as by Close).
+    // Returns 0, or the errno of the refusal with the File left closed:
+    // EINVAL for a null path, ENAMETOOLONG for more than kMaxPathBytes,
+    // EWOULDBLOCK when the sharing rules refuse, EISDIR for a directory,
+    // EINVAL for anything else that is not a regular file.
+    int32_t Open(const char* path, FileMode mode);
+    // Serves reads from bytes in memory as if a file holding them had been
+    // opened ReadShared (tests and fuzzing). The bytes are not copied and
+    // must stay alive until the File is closed.
+    void OpenBytes(std::string_view bytes);
+
+    bool IsOpen() const { return state_ != State::Closed; }
+    bool IsWriting() const { return state_ == State::Writing; }
+
+    // ---- Reading (every mode) --------------------------------------------
+
+    // Next line into `line` (replaced): the bytes up to the next LF, which is
+    // removed together with a CR just before it. Lines may have any length
+    // and hold any byte, NUL included; the last line is returned even
+    // without a line end. Returns false at the end of the file and when a
+    // read fails (then ReadError tells why; later reads return false).
+    bool ReadLine(std::string& line);
+    // Appends the rest of the file to out. Returns false when a read failed.
+    bool ReadAll(std::string& out);
+    // Back to the first byte. Returns 0 or the errno of the failure.
+    int32_t Rewind();
+    int32_t ReadError() const { return readError_; }
+
+    // ---- Writing (CreateForWrite) ----------------------------------------
+
+    // Appends bytes to the replacement, through the write buffer. After the
+    // first failure (or on a File not open for writing) writes are dropped
+    // and WriteError is set; Close then abandons the replacement.
+    void Write(std::string_view bytes);
+    // Write with each LF stored as CR LF.
+    void WriteText(std::string_view text);
+    int32_t WriteError() const { return writeError_; }
+    // Marks the replacement as failed (for example when composing its
+    // content ran out of memory): Close will abandon it and return error.
+    void FailWriting(int32_t error);
+
+    // ---- Ending ----------------------------------------------------------
+
+    // Closes the file (permission step first). For CreateForWrite this is
+    // the commit: flush, fsync, close and rename of the replacement; any
+    // failure, or an earlier write failure, removes the temporary file,
+    // leaves the target as it was and returns the errno. A failing sync of
+    // the directory after the rename is not reported (the new content is in
+    // place and complete). Returns 0 for the other modes and when no file is
+    // open.
+    int32_t Close();
+    // Same as Close, named for writers.
+    int32_t Commit() { return Close(); }
+    // Closes the file; a pending replacement is abandoned and its temporary
+    // file removed; the target keeps its content.
+    void Abort();
+
+ private:
+    enum class State { Closed, Reading, Memory, Writing };
+
+    int32_t OpenForReading(const char* path, FileMode mode);
+    int32_t OpenForWriting(const char* path);
+    // Fills the read buffer; false at the end or on a failed read.
+    bool Refill();
+    bool FlushBuffer();
+    void ReleaseReading();
+    void AbandonReplacement();
+    void Reset();
+
+    State state_ = State::Closed;
+    int fd_ = -1;      // the file read; for CreateForWrite the locked target
+    int tempFd_ = -1;  // CreateForWrite: the replacement being written
+    std::string target_;
+    std::string tempPath_;
+    bool createdTarget_ = false;
+
+    std::string readBuffer_;
+    const char* readData_ = nullptr;
+    std::size_t readPos_ = 0;
+    std::size_t readLen_ = 0;
+    bool atEnd_ = false;
+    int32_t readError_ = 0;
+
+    std::string writeBuffer_;
+    int32_t writeError_ = 0;
+};
+
+// True when something exists at path (a file, a directory or a symbolic
+// link, dangling or not). The last component may hold the wildcards "*"
+// (any run of bytes) and "?" (any one byte); it then tells whether any entry
+// of the directory matches. False for a null path or one longer than
+// kMaxPathBytes.
+bool PathExists(const char* path);
+
+}  // namespace ruxel::platform

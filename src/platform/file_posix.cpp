@@ -1,0 +1,560 @@
+// POSIX half of the file layer: locked opens, buffered reads and writes, and
+// the atomic replacement of a file.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file.h"
+
+namespace ruxel::platform {
+
+namespace {
+
+// Bytes read or written per system call.
+constexpr std::size_t kChunk = 64 * 1024;
+// The mode every file gets at its close: owner and group read and write.
+constexpr mode_t kSharedMode = 0660;
+// Symbolic links followed to find the real file of a replacement.
+constexpr int kMaxLinkHops = 40;
+
+// ---- The one place every file operation goes through ----------------------
+
+// Counts one operation of a kind and tells whether the test hook fails it
+// (the errno to fail with) or not (0).
+int32_t Injected(FileOp op) {
+    Hooks& hooks = TestHooks();
+    const std::size_t k = static_cast<std::size_t>(op);
+    ++hooks.fileOpCount[k];
+    if (hooks.failFileOpAt[k] != 0 && hooks.fileOpCount[k] == hooks.failFileOpAt[k]) {
+        hooks.failFileOpAt[k] = 0;
+        return hooks.failFileOpError[k] != 0 ? hooks.failFileOpError[k] : EIO;
+    }
+    return 0;
+}
+
+int SysOpen(const char* path, int flags, mode_t mode = 0) {
+    if (const int32_t e = Injected(FileOp::Open)) {
+        errno = e;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Creates a new file from a template ending in "XXXXXX" (an open, too).
+int SysMakeTemp(std::string& pathTemplate) {
+    if (const int32_t e = Injected(FileOp::Open)) {
+        errno = e;
+        return -1;
+    }
+    return ::mkostemp(pathTemplate.data(), O_CLOEXEC);
+}
+
+ssize_t SysRead(int fd, char* buffer, std::size_t bytes) {
+    if (const int32_t e = Injected(FileOp::Read)) {
+        errno = e;
+        return -1;
+    }
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, bytes);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+// Writes all bytes, one counted operation per write call. Returns 0 or the
+// errno of the failure (a write that stores nothing counts as EIO).
+int32_t SysWriteAll(int fd, const char* data, std::size_t bytes) {
+    while (bytes > 0) {
+        if (const int32_t e = Injected(FileOp::Write)) return e;
+        const ssize_t n = ::write(fd, data, bytes);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        data += n;
+        bytes -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int SysFsync(int fd) {
+    if (const int32_t e = Injected(FileOp::Sync)) {
+        errno = e;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+int SysRename(const std::string& from, const std::string& to) {
+    if (const int32_t e = Injected(FileOp::Rename)) {
+        errno = e;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
+// Closes fd; the descriptor is released even when the close reports an
+// error (as close does on Linux).
+int SysClose(int fd) {
+    const int32_t injected = Injected(FileOp::Close);
+    const int rc = ::close(fd);
+    if (injected != 0) {
+        errno = injected;
+        return -1;
+    }
+    if (rc != 0 && errno == EINTR) return 0;  // the descriptor is gone all the same
+    return rc;
+}
+
+// ---- Helpers ----------------------------------------------------------------
+
+// Takes the advisory lock without waiting. Returns EWOULDBLOCK when someone
+// else's lock stands in the way; a file system without locks opens the file
+// without the sharing rules.
+int32_t Lock(int fd, bool exclusive) {
+    for (;;) {
+        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return EWOULDBLOCK;
+        return 0;
+    }
+}
+
+// 0 for a regular file, else the errno that refuses it.
+int32_t RegularFileError(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    return 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Follows symbolic links in the last component of path to the real file
+// (which need not exist). Returns 0 or an errno.
+int32_t ResolveLinks(const char* path, std::string& out) {
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT) return errno;
+            out = current;
+            return 0;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            out = current;
+            return 0;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), link, sizeof link);
+        if (n < 0) return errno;
+        if (static_cast<std::size_t>(n) >= sizeof link) return ENAMETOOLONG;
+        const std::string target(link, static_cast<std::size_t>(n));
+        current = target[0] == '/' ? target : JoinPath(DirectoryOf(current), target);
+    }
+    return ELOOP;
+}
+
+// True when fd is the file that path names now.
+bool SameFile(int fd, const std::string& path) {
+    struct stat a, b;
+    if (::fstat(fd, &a) != 0 || ::lstat(path.c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Gives the replacement the owner and group of the file it replaces (the
+// owner only when the process may; the group when the process belongs to
+// it). Failures are ignored.
+void KeepOwnership(int from, int to) {
+    struct stat old, now;
+    if (::fstat(from, &old) != 0 || ::fstat(to, &now) != 0) return;
+    if (old.st_uid == now.st_uid && old.st_gid == now.st_gid) return;
+    if (::fchown(to, old.st_uid, old.st_gid) == 0) return;
+    if (old.st_gid != now.st_gid) (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
+}
+
+// Makes the rename durable. Failures are ignored: the new content is already
+// in place and complete.
+void SyncDirectory(const std::string& dir) {
+    const int fd = SysOpen(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)SysFsync(fd);
+    (void)SysClose(fd);
+}
+
+// "*" matches any run of bytes, "?" any one byte; everything else itself.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0;
+    std::size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+// ---- File ---------------------------------------------------------------------
+
+File::~File() {
+    if (state_ == State::Writing) {
+        Abort();
+    } else {
+        Close();
+    }
+}
+
+int32_t File::Open(const char* path, FileMode mode) {
+    if (IsOpen()) Close();
+    if (path == nullptr) return EINVAL;
+    if (::strnlen(path, kMaxPathBytes + 1) > kMaxPathBytes) return ENAMETOOLONG;
+    return mode == FileMode::CreateForWrite ? OpenForWriting(path) : OpenForReading(path, mode);
+}
+
+int32_t File::OpenForReading(const char* path, FileMode mode) {
+    const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
+    // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
+    const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = SysOpen(path, flags);
+    if (fd < 0 && errno == ENOENT && mode == FileMode::CreateIfMissing) {
+        // O_EXCL: never create a file through a dangling symbolic link.
+        fd = SysOpen(path, flags | O_CREAT | O_EXCL, kSharedMode);
+        if (fd < 0 && errno == EEXIST) fd = SysOpen(path, flags);
+    }
+    if (fd < 0) return errno;
+    int32_t error = RegularFileError(fd);
+    if (error == 0) error = Lock(fd, mode != FileMode::ReadShared);
+    if (error != 0) {
+        (void)SysClose(fd);
+        return error;
+    }
+    fd_ = fd;
+    state_ = State::Reading;
+    return 0;
+}
+
+int32_t File::OpenForWriting(const char* path) {
+    std::string target;
+    if (const int32_t e = ResolveLinks(path, target)) return e;
+    const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    bool created = false;
+    int fd = SysOpen(target.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = SysOpen(target.c_str(), flags | O_CREAT | O_EXCL, kSharedMode);
+        if (fd >= 0) {
+            created = true;
+        } else if (errno == EEXIST) {
+            fd = SysOpen(target.c_str(), flags);
+        }
+    }
+    if (fd < 0) return errno;
+    // The lock comes before anything that could change the target.
+    int32_t error = RegularFileError(fd);
+    if (error == 0) error = Lock(fd, true);
+    if (error != 0) {
+        (void)SysClose(fd);
+        return error;
+    }
+    std::string temp = JoinPath(DirectoryOf(target), ".ruxelab-XXXXXX");
+    const int tempFd = SysMakeTemp(temp);
+    if (tempFd < 0) {
+        error = errno;
+        if (created && SameFile(fd, target)) (void)::unlink(target.c_str());
+        (void)SysClose(fd);
+        return error;
+    }
+    (void)Lock(tempFd, true);
+    fd_ = fd;
+    tempFd_ = tempFd;
+    target_ = std::move(target);
+    tempPath_ = std::move(temp);
+    createdTarget_ = created;
+    state_ = State::Writing;
+    return 0;
+}
+
+void File::OpenBytes(std::string_view bytes) {
+    if (IsOpen()) Close();
+    readData_ = bytes.data();
+    readPos_ = 0;
+    readLen_ = bytes.size();
+    state_ = State::Memory;
+}
+
+bool File::Refill() {
+    if (state_ == State::Memory || state_ == State::Closed || atEnd_ || readError_ != 0) {
+        return false;
+    }
+    if (readBuffer_.size() < kChunk) readBuffer_.resize(kChunk);
+    const ssize_t n = SysRead(fd_, readBuffer_.data(), kChunk);
+    if (n < 0) {
+        readError_ = errno != 0 ? errno : EIO;
+        return false;
+    }
+    if (n == 0) {
+        atEnd_ = true;
+        return false;
+    }
+    readData_ = readBuffer_.data();
+    readPos_ = 0;
+    readLen_ = static_cast<std::size_t>(n);
+    return true;
+}
+
+bool File::ReadLine(std::string& line) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+        if (readPos_ == readLen_ && !Refill()) break;
+        const char* start = readData_ + readPos_;
+        const std::size_t available = readLen_ - readPos_;
+        const void* lf = std::memchr(start, '\n', available);
+        if (lf != nullptr) {
+            const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            line.append(start, n);
+            readPos_ += n + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return true;
+        }
+        line.append(start, available);
+        readPos_ = readLen_;
+        any = true;
+    }
+    // A line cut short by a failed read is not handed out.
+    return any && readError_ == 0;
+}
+
+bool File::ReadAll(std::string& out) {
+    for (;;) {
+        if (readPos_ < readLen_) out.append(readData_ + readPos_, readLen_ - readPos_);
+        readPos_ = readLen_;
+        if (!Refill()) break;
+    }
+    return readError_ == 0;
+}
+
+int32_t File::Rewind() {
+    switch (state_) {
+        case State::Closed:
+            return EBADF;
+        case State::Memory:
+            readPos_ = 0;
+            return 0;
+        case State::Reading:
+        case State::Writing:
+            break;
+    }
+    if (::lseek(fd_, 0, SEEK_SET) < 0) return errno;
+    readPos_ = readLen_ = 0;
+    atEnd_ = false;
+    return 0;
+}
+
+void File::Write(std::string_view bytes) {
+    if (state_ != State::Writing) {
+        if (writeError_ == 0) writeError_ = EBADF;
+        return;
+    }
+    if (writeError_ != 0) return;
+    writeBuffer_.append(bytes);
+    if (writeBuffer_.size() >= kChunk) FlushBuffer();
+}
+
+void File::WriteText(std::string_view text) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t lf = text.find('\n', from);
+        if (lf == std::string_view::npos) {
+            Write(text.substr(from));
+            return;
+        }
+        Write(text.substr(from, lf - from));
+        Write("\r\n");
+        from = lf + 1;
+    }
+}
+
+void File::FailWriting(int32_t error) {
+    if (writeError_ == 0) writeError_ = error != 0 ? error : EIO;
+}
+
+bool File::FlushBuffer() {
+    if (writeError_ != 0) return false;
+    if (writeBuffer_.empty()) return true;
+    if (const int32_t e = SysWriteAll(tempFd_, writeBuffer_.data(), writeBuffer_.size())) {
+        writeError_ = e;
+        return false;
+    }
+    writeBuffer_.clear();
+    return true;
+}
+
+int32_t File::Close() {
+    switch (state_) {
+        case State::Closed:
+            return 0;
+        case State::Memory:
+            Reset();
+            return 0;
+        case State::Reading:
+            ReleaseReading();
+            return 0;
+        case State::Writing:
+            break;
+    }
+    int32_t error = writeError_;
+    if (error == 0) {
+        if (const int32_t e = Injected(FileOp::Flush)) {
+            error = e;
+        } else if (!FlushBuffer()) {
+            error = writeError_;
+        }
+    }
+    if (error == 0 && SysFsync(tempFd_) != 0) error = errno;
+    if (error == 0) {
+        if (!createdTarget_) KeepOwnership(fd_, tempFd_);
+        (void)::fchmod(tempFd_, kSharedMode);
+        const int fd = tempFd_;
+        tempFd_ = -1;
+        if (SysClose(fd) != 0) error = errno;
+    }
+    if (error == 0 && SysRename(tempPath_, target_) != 0) error = errno;
+    if (error != 0) {
+        AbandonReplacement();
+        return error;
+    }
+    tempPath_.clear();
+    SyncDirectory(DirectoryOf(target_));
+    // The old file's descriptor only held the lock; its content is gone.
+    (void)SysClose(fd_);
+    fd_ = -1;
+    Reset();
+    return 0;
+}
+
+void File::Abort() {
+    if (state_ == State::Writing) {
+        AbandonReplacement();
+    } else {
+        Close();
+    }
+}
+
+void File::ReleaseReading() {
+    (void)::fchmod(fd_, kSharedMode);
+    (void)SysClose(fd_);
+    fd_ = -1;
+    Reset();
+}
+
+void File::AbandonReplacement() {
+    if (tempFd_ >= 0) (void)SysClose(tempFd_);
+    tempFd_ = -1;
+    if (!tempPath_.empty()) (void)::unlink(tempPath_.c_str());
+    if (fd_ >= 0) {
+        if (createdTarget_ && SameFile(fd_, target_)) {
+            (void)::unlink(target_.c_str());
+        } else {
+            (void)::fchmod(fd_, kSharedMode);
+        }
+        (void)SysClose(fd_);
+        fd_ = -1;
+    }
+    Reset();
+}
+
+void File::Reset() {
+    state_ = State::Closed;
+    fd_ = -1;
+    tempFd_ = -1;
+    target_.clear();
+    tempPath_.clear();
+    createdTarget_ = false;
+    std::string().swap(readBuffer_);
+    readData_ = nullptr;
+    readPos_ = readLen_ = 0;
+    atEnd_ = false;
+    readError_ = 0;
+    std::string().swap(writeBuffer_);
+    writeError_ = 0;
+}
+
+// ---- Existence ---------------------------------------------------------------
+
+bool PathExists(const char* path) {
+    if (path == nullptr || ::strnlen(path, kMaxPathBytes + 1) > kMaxPathBytes) return false;
+    const std::string_view whole(path);
+    const std::size_t slash = whole.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    if (name.find_first_of("*?") == std::string_view::npos) {
+        struct stat st;
+        return ::lstat(path, &st) == 0;
+    }
+    const std::string dir = slash == std::string_view::npos ? std::string(".")
+                            : slash == 0                    ? std::string("/")
+                                                            : std::string(whole.substr(0, slash));
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(d)) {
+        if (WildcardMatch(name, entry->d_name)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// ---- Test hook ---------------------------------------------------------------
+
+void FailNthFileOp(FileOp op, uint64_t n, int32_t error) {
+    Hooks& hooks = TestHooks();
+    const std::size_t k = static_cast<std::size_t>(op);
+    hooks.fileOpCount[k] = 0;
+    hooks.failFileOpAt[k] = n;
+    hooks.failFileOpError[k] = error;
+}
+
+void ClearFileOpFailures() {
+    Hooks& hooks = TestHooks();
+    for (std::size_t k = 0; k < kFileOpKinds; ++k) {
+        hooks.fileOpCount[k] = 0;
+        hooks.failFileOpAt[k] = 0;
+        hooks.failFileOpError[k] = 0;
+    }
+}
+
+uint64_t FileOpCount(FileOp op) { return TestHooks().fileOpCount[static_cast<std::size_t>(op)]; }
+
+}  // namespace ruxel::platform

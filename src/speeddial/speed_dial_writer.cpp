@@ -1,0 +1,68 @@
+// Composing the speed-dial file.
+#include <string>
+
+#include "frame/text.h"
+#include "speeddial/speed_dial_format.h"
+#include "speeddial/speed_dial_table.h"
+
+namespace ruxel {
+
+namespace {
+
+// Text mode on disk: every line ends in CR LF.
+constexpr std::string_view kLineEnd = "\r\n";
+
+void Marker(std::string& out, std::string_view marker) {
+    out.append(marker);
+    out.append(kLineEnd);
+}
+
+// "%s=%s" for a text that is not empty, cut at a line feed.
+void TextKey(std::string& out, std::string_view key, std::string_view value) {
+    value = value.substr(0, value.find('\n'));
+    if (value.empty()) return;
+    AppendFormat(out, "%s=%s", {key, value});
+    out.append(kLineEnd);
+}
+
+void NumberKey(std::string& out, std::string_view key, int32_t value) {
+    AppendFormat(out, "%s=%d", {key, value});
+    out.append(kLineEnd);
+}
+
+void Member(std::string& out, const AddrData& a) {
+    Marker(out, "MS");
+    TextKey(out, "NAM", FieldText(a.Name));
+    TextKey(out, "PRE", FieldText(a.Honorific));
+    TextKey(out, "COM", FieldText(a.Company));
+    TextKey(out, "DEP", FieldText(a.Department));
+    TextKey(out, "FAX", FieldText(a.FaxNumber));
+    TextKey(out, "EML", FieldText(a.Email));
+    TextKey(out, "NDV", FieldText(a.DeviceAddress));
+    NumberKey(out, "SND", a.SendMode & 0xFF);
+    Marker(out, "ME");
+}
+
+}  // namespace
+
+std::string ComposeSpeedDial(const SpeedDialTable& table) {
+    std::string out;
+    for (uint32_t slot = 0; slot < SpeedDialTable::kSlotCount; ++slot) {
+        const SpeedDialInfo& info = table.Info(slot);
+        if (info.Used == 0) continue;
+        const uint32_t count = table.MemberCount(slot);
+        Marker(out, "SS");
+        Marker(out, "IS");
+        NumberKey(out, "NO", static_cast<int32_t>(slot + 1));
+        NumberKey(out, "NUM", static_cast<int32_t>(count));
+        NumberKey(out, "TY", static_cast<int32_t>(info.Kind));
+        if (info.Kind == RUXEL_KIND_GROUP) TextKey(out, "GN", FieldText(info.GroupName));
+        Marker(out, "IE");
+        const AddrData* members = table.Members(slot);
+        for (uint32_t m = 0; m < count; ++m) Member(out, members[m]);
+        Marker(out, "SE");
+    }
+    return out;
+}
+
+}  // namespace ruxel

@@ -127,6 +127,7 @@ class AllocationFaultTest : public wabtest::WabTest {
         Root({"a", "outer", "many", "b", "inner", "c", "bad"});
         entries_ = P().entries;
     }
+   public:
     // The same fixture with a fresh account.
     void Refill() {
         P().Reset();
@@ -160,10 +161,10 @@ class AllocationFaultTest : public wabtest::WabTest {
     bool fired_ = false;
 };
 
-using Run = int32_t (AllocationFaultTest::*)(AddrBook*, uint64_t);
+using RunFn = int32_t (AllocationFaultTest::*)(AddrBook*, uint64_t);
 
 TEST_F(AllocationFaultTest, EveryLibraryAllocationMayFail) {
-    for (Run run : {&AllocationFaultTest::Load, &AllocationFaultTest::Pick}) {
+    for (RunFn run : {&AllocationFaultTest::Load, &AllocationFaultTest::Pick}) {
         uint32_t full = 0;
         {
             BookHandle book;
@@ -187,7 +188,7 @@ TEST_F(AllocationFaultTest, EveryLibraryAllocationMayFail) {
 }
 
 TEST_F(AllocationFaultTest, EveryProviderAllocationMayFail) {
-    for (Run run : {&AllocationFaultTest::Load, &AllocationFaultTest::Pick}) {
+    for (RunFn run : {&AllocationFaultTest::Load, &AllocationFaultTest::Pick}) {
         Refill();
         uint64_t total = 0;
         {

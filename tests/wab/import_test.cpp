@@ -157,7 +157,7 @@ TEST_F(ImportTest, EveryPropertyGoesToItsFieldAndRecord) {
     }
     // A value nobody asked for is passed over.
     P().entries["all"].extraValues = {Text(0x3A4F001Eu, "unasked")};
-    Entry& all = P().entries["all"];
+    wabtest::Entry& all = P().entries["all"];
     all.type = RUXEL_OBJ_PERSON;
     all.displayName = "v1";
     all.properties = properties;
@@ -172,8 +172,12 @@ TEST_F(ImportTest, EveryPropertyGoesToItsFieldAndRecord) {
         const std::string want = properties[i].text;
         const char* inB = reinterpret_cast<const char*>(&b) + f.offset;
         const char* inH = reinterpret_cast<const char*>(&h) + f.offset;
-        if (f.business) EXPECT_EQ(std::string(inB), want) << std::hex << f.tag;
-        if (f.home) EXPECT_EQ(std::string(inH), want) << std::hex << f.tag;
+        if (f.business) {
+            EXPECT_EQ(std::string(inB), want) << std::hex << f.tag;
+        }
+        if (f.home) {
+            EXPECT_EQ(std::string(inH), want) << std::hex << f.tag;
+        }
         // A field filled only from the other record's property.
         if (!f.business && f.offset != offsetof(AddrData, FaxNumber)) {
             EXPECT_NE(std::string(inB), want) << std::hex << f.tag;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ std::vector<std::pair<uint32_t, uint32_t>> Entries(AddrBook* book) {
     return out;
 }
 
-std::string List(AddrBook* book, uint32_t type) {
+std::string IllegalList(AddrBook* book, uint32_t type) {
     char buffer[512];
     EXPECT_EQ(ruxelGetIllegalMember(book, type, buffer, sizeof buffer), RUXEL_OK);
     std::string out;
@@ -51,10 +52,17 @@ class PickerTest : public wabtest::WabTest {
         FaxPerson("b", "Bob", "222");
         FaxPerson("c", "Cy", "333");
         Root({"a", "b", "c"});
+        connection_ = std::make_unique<Connection>(std::vector<const char*>{"Fax", "Home", "Mail"});
+    }
+    // The connection goes before the final check.
+    void TearDown() override {
+        connection_.reset();
+        WabTest::TearDown();
     }
     CheckOptions Options(uint32_t useSendMode) { return CheckOptions{16, useSendMode, 0, 50}; }
+    AbSession* Session() const { return connection_->get(); }
 
-    Connection connection_{{"Fax", "Home", "Mail"}};
+    std::unique_ptr<Connection> connection_;
 };
 
 TEST_F(PickerTest, TheDialogGetsItsParameters) {
@@ -63,8 +71,8 @@ TEST_F(PickerTest, TheDialogGetsItsParameters) {
     CheckOptions two = Options(0);
     CheckOptions three = Options(1);
     int window = 0;
-    EXPECT_EQ(ruxelOpenWAB(connection_, book, &window, &two, nullptr), RUXEL_OK);
-    EXPECT_EQ(ruxelOpenWAB(connection_, book, &window, &three, nullptr), RUXEL_OK);
+    EXPECT_EQ(ruxelOpenWAB(Session(), book, &window, &two, nullptr), RUXEL_OK);
+    EXPECT_EQ(ruxelOpenWAB(Session(), book, &window, &three, nullptr), RUXEL_OK);
     ASSERT_EQ(P().account.dialogs.size(), 2u);
     for (uint32_t i = 0; i < 2; ++i) {
         const wabtest::DialogCall& call = P().account.dialogs[i];
@@ -74,10 +82,10 @@ TEST_F(PickerTest, TheDialogGetsItsParameters) {
         EXPECT_EQ(call.focusedWell, 0u);
         EXPECT_EQ(call.containerId, "PAB");
         EXPECT_TRUE(call.otherMembersZero);
-        EXPECT_EQ(call.titles, i == 0 ? std::vector<std::string>{"Fax", "Home"}
-                                      : std::vector<std::string>{"Fax", "Home", "Mail"});
-        EXPECT_EQ(call.types, i == 0 ? std::vector<uint32_t>{MAPI_TO, MAPI_CC}
-                                     : std::vector<uint32_t>{MAPI_TO, MAPI_CC, MAPI_BCC});
+        const std::vector<std::string> titles = {"Fax", "Home", "Mail"};
+        const std::vector<uint32_t> types = {MAPI_TO, MAPI_CC, MAPI_BCC};
+        EXPECT_EQ(call.titles, std::vector<std::string>(titles.begin(), titles.begin() + 2 + i));
+        EXPECT_EQ(call.types, std::vector<uint32_t>(types.begin(), types.begin() + 2 + i));
     }
 }
 
@@ -97,7 +105,7 @@ TEST_F(PickerTest, ChosenPersonsBecomeTheSelectDialList) {
     BookHandle book;
     CheckOptions options = Options(0);
     CheckSummary summary{9, 9, 9, 9, 9};
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, &summary), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, &summary), RUXEL_OK);
     ASSERT_EQ(book.get()->AddrCount, 2u);
     // Well 2: the home record, sent as a fax.
     const AddrData& home = Stored(book, 0);
@@ -126,7 +134,7 @@ TEST_F(PickerTest, TheThirdWellTakesTheMailDestination) {
     ASSERT_EQ(ruxelSetSendMode(book, RUXEL_FILTER_EMAIL), RUXEL_OK);
     CheckOptions options = Options(1);
     CheckSummary summary{};
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, &summary), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, &summary), RUXEL_OK);
     ASSERT_EQ(book.get()->AddrCount, 1u);
     EXPECT_EQ(Stored(book, 0).SendMode, RUXEL_SEND_EMAIL);
     EXPECT_STREQ(Stored(book, 0).Company, "Acme");
@@ -137,7 +145,7 @@ TEST_F(PickerTest, AnEntryWithoutAWellIsABusinessFax) {
     Dialogs({{DialogResult::Confirm, {{"a", 0, false}}}});
     BookHandle book;
     CheckOptions options = Options(0);
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, nullptr), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
     ASSERT_EQ(book.get()->AddrCount, 1u);
     EXPECT_STREQ(Stored(book, 0).FaxNumber, "111");
     EXPECT_EQ(Stored(book, 0).SendMode, RUXEL_SEND_FAX);
@@ -149,9 +157,9 @@ TEST_F(PickerTest, CancelAndFailureTakeNothing) {
         P().nextDialog = 0;
         BookHandle book;
         CheckOptions options = Options(0);
-        ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, nullptr), RUXEL_OK);
+        ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
         CheckSummary summary{5, 5, 5, 5, 5};
-        EXPECT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, &summary),
+        EXPECT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, &summary),
                   RUXEL_PICKER_CANCELLED);
         EXPECT_EQ(summary.Flags, 0u);
         EXPECT_EQ(summary.BadAddressSize, 0u);
@@ -169,7 +177,7 @@ TEST_F(PickerTest, TheNextDialogOpensWithThePreviousPicks) {
              {DialogResult::Confirm, {}}});
     BookHandle book;
     CheckOptions options = Options(1);
-    for (int i = 0; i < 4; ++i) ruxelOpenWAB(connection_, book, nullptr, &options, nullptr);
+    for (int i = 0; i < 4; ++i) ruxelOpenWAB(Session(), book, nullptr, &options, nullptr);
     ASSERT_EQ(P().account.dialogs.size(), 4u);
     EXPECT_TRUE(P().account.dialogs[0].incoming.empty());
     for (int i : {1, 2}) {
@@ -183,7 +191,7 @@ TEST_F(PickerTest, TheNextDialogOpensWithThePreviousPicks) {
     EXPECT_EQ(P().account.dialogs[3].incoming[0].id, "c");
     // A confirmed empty dialog empties the book.
     EXPECT_EQ(book.get()->AddrCount, 0u);
-    EXPECT_EQ(connection_.get()->LastPick, nullptr);
+    EXPECT_EQ(Session()->LastPick, nullptr);
 }
 
 TEST_F(PickerTest, ATemporaryConnectionGivesItsPicksBack) {
@@ -200,7 +208,7 @@ TEST_F(PickerTest, TwoWellsPassOverAThirdWellEntry) {
     BookHandle book;
     ASSERT_EQ(ruxelSetSendMode(book, RUXEL_FILTER_EMAIL), RUXEL_OK);
     CheckOptions options = Options(0);
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, nullptr), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
     EXPECT_EQ(ruxel::test::AddressNames(book), (std::vector<std::string>{"Bob"}));
 }
 
@@ -209,7 +217,7 @@ TEST_F(PickerTest, PersonsAreTakenBeforeListsAndOnlyOnce) {
     Dialogs({{DialogResult::Confirm, {{"t", MAPI_TO}, {"b", MAPI_TO}}}});
     BookHandle book;
     CheckOptions options = Options(0);
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, nullptr), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
     EXPECT_EQ(ruxel::test::AddressNames(book), (std::vector<std::string>{"Bob", "Cy"}));
     ASSERT_EQ(book.get()->GroupCount, 1u);
     EXPECT_STREQ(book.get()->Groups[0].Name, "Team");
@@ -224,7 +232,7 @@ TEST_F(PickerTest, AListIsStoredEvenWhenNothingOfItIsTaken) {
     Dialogs({{DialogResult::Confirm, {{"b", MAPI_TO}, {"t", MAPI_TO}, {"e", MAPI_TO}}}});
     BookHandle book;
     CheckOptions options = Options(0);
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, nullptr), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
     ASSERT_EQ(book.get()->GroupCount, 2u);
     EXPECT_EQ(book.get()->Groups[0].MemberCount, 0u);
     EXPECT_EQ(Entries(book),
@@ -237,14 +245,14 @@ TEST_F(PickerTest, AListWithAForbiddenNameTakesNothing) {
     BookHandle book;
     CheckOptions options = Options(0);
     CheckSummary summary{};
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, &summary), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, &summary), RUXEL_OK);
     EXPECT_EQ(book.get()->AddrCount, 0u);
     EXPECT_EQ(book.get()->GroupCount, 0u);
     EXPECT_EQ(summary.Flags, static_cast<uint32_t>(RUXEL_SUMMARY_BAD_GROUP_NAME));
     EXPECT_EQ(summary.BadGroupNameSize, 5u);
-    EXPECT_EQ(List(book, RUXEL_LIST_BAD_GROUP_NAME), "A;B");
-    // The list was never opened.
-    EXPECT_EQ(P().account.opens["bad"], 1);
+    EXPECT_EQ(IllegalList(book, RUXEL_LIST_BAD_GROUP_NAME), "A;B");
+    // The list was opened only to learn its type, once in each pass.
+    EXPECT_EQ(P().account.opens["bad"], 2);
 }
 
 TEST_F(PickerTest, ARejectedAddressIsListedOnceAndNotStored) {
@@ -254,11 +262,11 @@ TEST_F(PickerTest, ARejectedAddressIsListedOnceAndNotStored) {
     BookHandle book;
     CheckOptions options = Options(0);
     CheckSummary summary{};
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, &summary), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, &summary), RUXEL_OK);
     EXPECT_EQ(ruxel::test::AddressNames(book), (std::vector<std::string>{"Bob"}));
     EXPECT_EQ(ruxel::test::GroupMembers(book, 0), (std::vector<uint32_t>{0}));
     EXPECT_EQ(summary.Flags, static_cast<uint32_t>(RUXEL_SUMMARY_BAD_ADDRESS));
-    EXPECT_EQ(List(book, RUXEL_LIST_BAD_ADDRESS), "Xeno");
+    EXPECT_EQ(IllegalList(book, RUXEL_LIST_BAD_ADDRESS), "Xeno");
     EXPECT_EQ(Entries(book), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 2}}));
 }
 
@@ -268,10 +276,10 @@ TEST_F(PickerTest, APersonWithoutTheWellsDestinationIsCheckedAsMissing) {
     BookHandle book;
     CheckOptions options = Options(0);
     CheckSummary summary{};
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, &summary), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, &summary), RUXEL_OK);
     EXPECT_EQ(book.get()->AddrCount, 0u);
     EXPECT_EQ(summary.Flags, static_cast<uint32_t>(RUXEL_SUMMARY_MISSING_ADDRESS));
-    EXPECT_EQ(List(book, RUXEL_LIST_MISSING_ADDRESS), "Mute");
+    EXPECT_EQ(IllegalList(book, RUXEL_LIST_MISSING_ADDRESS), "Mute");
 }
 
 TEST_F(PickerTest, MembersPastFiftyAreSentOnTheirOwnAsWell) {
@@ -285,7 +293,7 @@ TEST_F(PickerTest, MembersPastFiftyAreSentOnTheirOwnAsWell) {
     BookHandle book;
     CheckOptions options = Options(0);
     CheckSummary summary{};
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, &summary), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, &summary), RUXEL_OK);
     EXPECT_EQ(book.get()->AddrCount, 55u);
     ASSERT_EQ(book.get()->GroupCount, 1u);
     const GroupData& g = book.get()->Groups[0];
@@ -305,7 +313,7 @@ TEST_F(PickerTest, NestedListsAreFlattenedIntoTheChosenOne) {
     Dialogs({{DialogResult::Confirm, {{"outer", MAPI_TO}}}});
     BookHandle book;
     CheckOptions options = Options(0);
-    ASSERT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, nullptr), RUXEL_OK);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
     EXPECT_EQ(ruxel::test::AddressNames(book), (std::vector<std::string>{"Bob", "Cy"}));
     ASSERT_EQ(book.get()->GroupCount, 1u);
     EXPECT_EQ(ruxel::test::GroupMembers(book, 0), (std::vector<uint32_t>{0, 1}));
@@ -316,8 +324,8 @@ TEST_F(PickerTest, ANullSummaryIsNeverWritten) {
     Dialogs({{DialogResult::Confirm, {{"b", MAPI_TO}}}, {DialogResult::Cancel, {}}});
     BookHandle book;
     CheckOptions options = Options(0);
-    EXPECT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, nullptr), RUXEL_OK);
-    EXPECT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, nullptr),
+    EXPECT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
+    EXPECT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr),
               RUXEL_PICKER_CANCELLED);
 }
 
@@ -326,8 +334,8 @@ TEST_F(PickerTest, ANullOptionsPointerTouchesNothing) {
     AddrData own = ruxel::test::MakeAddress("own", "1");
     ASSERT_EQ(ruxelAddAddrData(book, &own), RUXEL_OK);
     CheckSummary summary{3, 3, 3, 3, 3};
-    EXPECT_EQ(ruxelOpenWAB(connection_, book, nullptr, nullptr, &summary), RUXEL_E_NULL_OPEN_WAB);
-    EXPECT_EQ(ruxelOpenWAB(connection_, nullptr, nullptr, nullptr, &summary),
+    EXPECT_EQ(ruxelOpenWAB(Session(), book, nullptr, nullptr, &summary), RUXEL_E_NULL_OPEN_WAB);
+    EXPECT_EQ(ruxelOpenWAB(Session(), nullptr, nullptr, nullptr, &summary),
               RUXEL_E_NULL_OPEN_WAB);
     EXPECT_EQ(book.get()->Origin, 0);
     EXPECT_EQ(book.get()->AddrCount, 1u);
@@ -340,7 +348,7 @@ TEST_F(PickerTest, WithoutAPersonalAddressBookThereIsNoDialog) {
     BookHandle book;
     CheckOptions options = Options(0);
     CheckSummary summary{4, 4, 4, 4, 4};
-    EXPECT_EQ(ruxelOpenWAB(connection_, book, nullptr, &options, &summary),
+    EXPECT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, &summary),
               RUXEL_E_WAB_PICKER_NO_PAB_ID);
     EXPECT_TRUE(P().account.dialogs.empty());
     EXPECT_EQ(summary.Flags, 0u);

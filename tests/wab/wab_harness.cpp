@@ -64,7 +64,9 @@ void WabTest::TearDown() {
     ruxel::platform::FailNthAllocation(0);
     ruxel::platform::ClearSystemVersionOverride();
     ruxel::platform::ClearCodePageOverride();
-    if (!skipFinalCheck_) EXPECT_TRUE(AllGivenBack());
+    if (!skipFinalCheck_) {
+        EXPECT_TRUE(AllGivenBack());
+    }
     P().Reset();
     ruxelSetSettingFile("");
     if (hadWindir_) {
@@ -135,7 +137,9 @@ Connection::Connection(const std::vector<const char*>& labels) {
 Connection::~Connection() { Exit(); }
 
 void Connection::Exit() {
-    if (session_ != nullptr) EXPECT_EQ(ruxelExitWAB(session_), RUXEL_OK);
+    if (session_ != nullptr) {
+        EXPECT_EQ(ruxelExitWAB(session_), RUXEL_OK);
+    }
     session_ = nullptr;
 }
 

@@ -30,6 +30,8 @@ class WabTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
+   public:
+
     State& P() { return *RuxelTestProviderState(); }
 
     // Writes the provider setting file with the given text (a path or name).

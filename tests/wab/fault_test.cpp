@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "ruxelab.h"
 #include "support/book_fixture.h"
+#include "wab/ab_session.h"
 #include "wab/wab_harness.h"
 
 namespace {
@@ -107,7 +108,8 @@ TEST_F(FaultTest, AListRowThatFailsEndsTheListButKeepsItsStoredMembers) {
 class AllocationFaultTest : public wabtest::WabTest {
    protected:
     // Persons with all views and a device address, repeats, nested lists
-    // with a cycle, a list of 55 and a list with a forbidden name.
+    // with a cycle and a list with a forbidden name. (Lists above 50 members
+    // have tests of their own; a small fixture keeps the walks fast.)
     void SetUp() override {
         WabTest::SetUp();
         Person("a", "Ada",
@@ -115,49 +117,54 @@ class AllocationFaultTest : public wabtest::WabTest {
                 Text(PR_EMAIL_ADDRESS, "a@x.example")});
         FaxPerson("b", "Bob", "2");
         Person("c", "Cy", {Text(PR_EMAIL_ADDRESS, "c@x(FAX#3)")});
-        std::vector<std::string> many = {"a", "b", "c"};
-        for (int i = 0; i < 52; ++i) {
-            many.push_back("m" + std::to_string(i));
-            FaxPerson(many.back(), "M" + std::to_string(i), std::to_string(100 + i));
-        }
-        List("many", "Many", many);
         List("inner", "Inner", {"b", "c", "outer"});
         List("outer", "Outer", {"a", "inner"});
         List("bad", "A;B", {"a"});
-        Root({"a", "outer", "many", "b", "inner", "c", "bad"});
-        entries_ = P().entries;
+        Root({"a", "outer", "b", "inner", "c", "bad"});
     }
+
    public:
-    // The same fixture with a fresh account.
-    void Refill() {
-        P().Reset();
-        P().entries = entries_;
+    // Nothing is held but what the open connection keeps: the address book,
+    // the WAB object and the buffers of its last pick.
+    ::testing::AssertionResult OnlyConnectionHeld() {
+        const wabtest::Account& a = P().account;
+        const RuxelRowSet* pick = connection_->get()->LastPick;
+        const std::size_t buffers = pick ? 1 + pick->RowCount : 0;
+        if (a.liveObjects.size() != 2 || a.liveBuffers.size() != buffers || a.badFrees != 0 ||
+            a.badReleases != 0) {
+            return ::testing::AssertionFailure() << P().Describe();
+        }
+        return ::testing::AssertionSuccess();
     }
-    // A load or a pick on a connection of its own, with the library's n-th
+    void TearDown() override {
+        connection_.reset();
+        WabTest::TearDown();
+    }
+
+    // A load or a pick on the one open connection, with the library's n-th
     // allocation failing (0: none).
     int32_t Load(AddrBook* book, uint64_t n) {
-        Connection connection({"Fax", "Home", "Mail"});
         ruxel::platform::FailNthAllocation(n);
-        const int32_t status = ruxelLoadWAB(connection, book);
+        const int32_t status = ruxelLoadWAB(*connection_, book);
         fired_ = n != 0 && ruxel::platform::TestHooks().failAllocAt == 0;
         ruxel::platform::FailNthAllocation(0);
         return status;
     }
     int32_t Pick(AddrBook* book, uint64_t n) {
         Dialogs({{wabtest::DialogResult::Confirm,
-                  {{"a", MAPI_TO}, {"outer", MAPI_CC}, {"many", MAPI_TO}, {"c", MAPI_BCC},
+                  {{"a", MAPI_TO}, {"outer", MAPI_CC}, {"c", MAPI_BCC},
                    {"bad", MAPI_TO}, {"b", MAPI_TO}}}});
-        Connection connection({"Fax", "Home", "Mail"});
         CheckOptions options{16, 1, 0, 50};
         CheckSummary summary{};
         ruxel::platform::FailNthAllocation(n);
-        const int32_t status = ruxelOpenWAB(connection, book, nullptr, &options, &summary);
+        const int32_t status = ruxelOpenWAB(*connection_, book, nullptr, &options, &summary);
         fired_ = n != 0 && ruxel::platform::TestHooks().failAllocAt == 0;
         ruxel::platform::FailNthAllocation(0);
         return status;
     }
 
-    std::map<std::string, Entry> entries_;
+    std::unique_ptr<Connection> connection_ =
+        std::make_unique<Connection>(std::vector<const char*>{"Fax", "Home", "Mail"});
     bool fired_ = false;
 };
 
@@ -171,14 +178,13 @@ TEST_F(AllocationFaultTest, EveryLibraryAllocationMayFail) {
             ASSERT_EQ(ruxelSetSendMode(book, RUXEL_FILTER_EMAIL | RUXEL_FILTER_DEVICE), RUXEL_OK);
             ASSERT_EQ((this->*run)(book, 0), RUXEL_OK);
             full = book.get()->AddrCount;
-            ASSERT_GT(full, 50u);
+            ASSERT_GT(full, 3u);
         }
         for (uint64_t n = 1;; ++n) {
-            Refill();
             BookHandle book;
             ASSERT_EQ(ruxelSetSendMode(book, RUXEL_FILTER_EMAIL | RUXEL_FILTER_DEVICE), RUXEL_OK);
             const int32_t status = (this->*run)(book, n);
-            ASSERT_TRUE(AllGivenBack()) << "allocation " << n;
+            ASSERT_TRUE(OnlyConnectionHeld()) << "allocation " << n;
             EXPECT_GE(status, 0) << "allocation " << n;
             EXPECT_LE(book.get()->AddrCount, full);
             ExpectSound(book);
@@ -189,20 +195,20 @@ TEST_F(AllocationFaultTest, EveryLibraryAllocationMayFail) {
 
 TEST_F(AllocationFaultTest, EveryProviderAllocationMayFail) {
     for (RunFn run : {&AllocationFaultTest::Load, &AllocationFaultTest::Pick}) {
-        Refill();
-        uint64_t total = 0;
+        uint64_t used = 0;
         {
             BookHandle book;
+            const uint64_t before = P().account.allocations;
             ASSERT_EQ((this->*run)(book, 0), RUXEL_OK);
-            total = P().account.allocations;
-            ASSERT_GT(total, 100u);
+            used = P().account.allocations - before;
+            ASSERT_GT(used, 20u);
         }
-        for (uint64_t n = 1; n <= total; ++n) {
-            Refill();
-            P().faults.failAllocAt = n;
+        for (uint64_t n = 1; n <= used; ++n) {
+            P().faults.failAllocAt = P().account.allocations + n;
             BookHandle book;
             (this->*run)(book, 0);
-            ASSERT_TRUE(AllGivenBack()) << "provider allocation " << n;
+            P().faults.failAllocAt = 0;
+            ASSERT_TRUE(OnlyConnectionHeld()) << "provider allocation " << n;
             ExpectSound(book);
         }
     }

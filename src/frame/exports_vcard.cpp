@@ -1,15 +1,29 @@
 // Exports of single vCard files.
+#include <cerrno>
+#include <cstring>
+
+#include "files/card_file.h"
 #include "frame/export_guard.h"
 #include "ruxelab.h"
 
+// A null path or record is refused like a file that cannot be opened:
+// -11101 with EINVAL as the last-error value.
 RUXEL_EXPORT int32_t ruxelLoadVCard(const char* path, AddrData* out) {
-    (void)path;
-    (void)out;
-    return ruxel::kNotBuiltYet;
+    return ruxel::Guarded(RUXEL_E_FILE_OPEN, [&] {
+        if (out == nullptr) return ruxel::CardFile::ReportFailure(RUXEL_E_FILE_OPEN, EINVAL);
+        ruxel::CardFile file;
+        AddrData local;
+        const int32_t status = file.LoadCard(path, local);
+        // Only the public part reaches the caller, whatever the status.
+        std::memcpy(out, &local, RUXEL_ADDR_PUBLIC_SIZE);
+        return status;
+    });
 }
 
 RUXEL_EXPORT int32_t ruxelSaveVCard(const char* path, const AddrData* in) {
-    (void)path;
-    (void)in;
-    return ruxel::kNotBuiltYet;
+    return ruxel::Guarded(RUXEL_E_FILE_WRITE, [&] {
+        if (in == nullptr) return ruxel::CardFile::ReportFailure(RUXEL_E_FILE_OPEN, EINVAL);
+        ruxel::CardFile file;
+        return file.SaveCard(path, *in);
+    });
 }

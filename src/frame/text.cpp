@@ -43,7 +43,8 @@ bool BoundedCopy(char* dst, std::string_view src, std::size_t n) {
     const std::size_t zero = src.find('\0');
     if (zero != std::string_view::npos) src = src.substr(0, zero);
     const std::size_t keep = CharSafePrefix(src, n);
-    std::memmove(dst, src.data(), keep);
+    // An empty view may have no data pointer at all.
+    if (keep > 0) std::memmove(dst, src.data(), keep);
     std::memset(dst + keep, 0, n - keep);
     return src.size() > n;
 }
@@ -76,14 +77,40 @@ int32_t ParseDecimal(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
+std::size_t FindChar(std::string_view text, char c, std::size_t from, platform::CodePage cp) {
+    switch (cp) {
+        case platform::CodePage::Utf8:
+        case platform::CodePage::SingleByte:
+            // No byte below 0x80 is ever part of another character here.
+            return text.find(c, from);
+        default:
+            break;
+    }
+    for (std::size_t i = from; i < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (text[i] == c) return i;
+        i += platform::CharLength(cp, byte);
+    }
+    return std::string_view::npos;
+}
+
+std::size_t FindChar(std::string_view text, char c, std::size_t from) {
+    return FindChar(text, c, from, platform::SystemCodePage());
+}
+
 std::string_view GetField(std::string_view text, char sep, std::size_t index) {
+    return GetField(text, sep, index, platform::SystemCodePage());
+}
+
+std::string_view GetField(std::string_view text, char sep, std::size_t index,
+                          platform::CodePage cp) {
     std::size_t p = 0;
     for (std::size_t k = 0; k < index; ++k) {
-        const std::size_t q = text.find(sep, p);
+        const std::size_t q = FindChar(text, sep, p, cp);
         if (q == std::string_view::npos) return {};
         p = q + 1;
     }
-    const std::size_t q = text.find(sep, p);
+    const std::size_t q = FindChar(text, sep, p, cp);
     return q == std::string_view::npos ? text.substr(p) : text.substr(p, q - p);
 }
 

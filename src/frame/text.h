@@ -47,8 +47,18 @@ bool StoreText(char (&field)[N], std::string_view text) {
 // digits. The value wraps like a 32-bit integer.
 int32_t ParseDecimal(std::string_view text);
 
-// The index-th field of text split at sep; empty when there are fewer.
+// Position of the first c at or after from (a character boundary) that is a
+// character of its own: in a double-byte code page the trail byte of a
+// character is never taken for c. npos when there is none. c is a character
+// below 0x80.
+std::size_t FindChar(std::string_view text, char c, std::size_t from, platform::CodePage cp);
+std::size_t FindChar(std::string_view text, char c, std::size_t from = 0);
+
+// The index-th field of text split at sep (searched with FindChar); empty
+// when there are fewer.
 std::string_view GetField(std::string_view text, char sep, std::size_t index);
+std::string_view GetField(std::string_view text, char sep, std::size_t index,
+                          platform::CodePage cp);
 
 // One argument of Format: a text for "%s" or a number for "%d".
 class FormatArg {

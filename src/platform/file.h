@@ -101,11 +101,13 @@ class File {
     // removed together with a CR just before it. Lines may have any length
     // and hold any byte, NUL included; the last line is returned even
     // without a line end. Returns false at the end of the file and when a
-    // read fails (then ReadError tells why; later reads return false).
+    // read fails (then ReadError tells why; later reads return false). A
+    // line that does not fit in memory is a failed read (ENOMEM).
     bool ReadLine(std::string& line);
     // Appends the rest of the file to out. Returns false when a read failed.
     bool ReadAll(std::string& out);
-    // Back to the first byte. Returns 0 or the errno of the failure.
+    // Back to the first byte. Returns 0 or the errno of the failure, which
+    // also ends reading (ReadError). A read error stays until the close.
     int32_t Rewind();
     int32_t ReadError() const { return readError_; }
 
@@ -143,6 +145,8 @@ class File {
 
     int32_t OpenForReading(const char* path, FileMode mode);
     int32_t OpenForWriting(const char* path);
+    bool ReadLineInto(std::string& line);
+    bool ReadAllInto(std::string& out);
     // Fills the read buffer; false at the end or on a failed read.
     bool Refill();
     bool FlushBuffer();

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/file.h"
 
@@ -332,6 +333,17 @@ bool File::Refill() {
 }
 
 bool File::ReadLine(std::string& line) {
+    try {
+        return ReadLineInto(line);
+    } catch (const std::bad_alloc&) {
+        // A line that does not fit in memory counts as a failed read.
+        line.clear();
+        if (readError_ == 0) readError_ = ENOMEM;
+        return false;
+    }
+}
+
+bool File::ReadLineInto(std::string& line) {
     line.clear();
     bool any = false;
     for (;;) {
@@ -355,6 +367,15 @@ bool File::ReadLine(std::string& line) {
 }
 
 bool File::ReadAll(std::string& out) {
+    try {
+        return ReadAllInto(out);
+    } catch (const std::bad_alloc&) {
+        if (readError_ == 0) readError_ = ENOMEM;
+        return false;
+    }
+}
+
+bool File::ReadAllInto(std::string& out) {
     for (;;) {
         if (readPos_ < readLen_) out.append(readData_ + readPos_, readLen_ - readPos_);
         readPos_ = readLen_;
@@ -374,7 +395,11 @@ int32_t File::Rewind() {
         case State::Writing:
             break;
     }
-    if (::lseek(fd_, 0, SEEK_SET) < 0) return errno;
+    if (::lseek(fd_, 0, SEEK_SET) < 0) {
+        // Reading on from the wrong place would hand out wrong lines.
+        if (readError_ == 0) readError_ = errno;
+        return errno;
+    }
     readPos_ = readLen_ = 0;
     atEnd_ = false;
     return 0;

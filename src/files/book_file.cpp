@@ -1,0 +1,140 @@
+// The address-book file: a GROUP container of GRP blocks and an ADDRESS
+// container of cards in the book form.
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "files/card_file.h"
+#include "frame/text.h"
+
+namespace ruxel {
+
+int32_t CardFile::OpenBookForRead(const char* path, uint32_t loadFlags) {
+    if (!FileExists(path) && Open(path, OpenMode::CreateIfMissing) != RUXEL_OK) {
+        return RUXEL_E_FILE_OPEN;
+    }
+    // Learn before loading that a later save could not write the file.
+    if ((loadFlags & 1u) != 0 && Open(path, OpenMode::ReadWriteExclusive) != RUXEL_OK) {
+        return RUXEL_E_FILE_OPEN;
+    }
+    return Open(path, OpenMode::ReadShared);
+}
+
+int32_t CardFile::OpenBookForWrite(const char* path) {
+    const int32_t status = Open(path, OpenMode::CreateForWrite);
+    if (status == RUXEL_OK) awaitingBook_ = true;
+    return status;
+}
+
+int32_t CardFile::ReadCount(std::string_view property) {
+    if (IsOpen == 0) return 0;
+    Rewind();
+    int32_t count = 0;
+    Line line;
+    while (NextLine(line) == RUXEL_OK) {
+        if (line.name == property) {
+            count = ParseDecimal(line.value);
+            break;
+        }
+    }
+    Rewind();
+    return count;
+}
+
+int32_t CardFile::ReadAddressCount() { return ReadCount("ANUM"); }
+
+int32_t CardFile::ReadGroupCount() { return ReadCount("GNUM"); }
+
+int32_t CardFile::ReadNextAddress(AddrData& record) {
+    if (!SkipToBegin("VCARD")) return RUXEL_E_NO_CARD;
+    return ReadCardBody(record);
+}
+
+int32_t CardFile::ReadNextGroup(GroupData& group) {
+    if (!SkipToBegin("GRP")) return RUXEL_E_NO_GROUP;
+    return ReadGroupBody(group);
+}
+
+int32_t CardFile::ReadGroupBody(GroupData& group) {
+    std::string members;
+    bool haveMembers = false;
+    Line line;
+    while (NextLine(line) == RUXEL_OK) {
+        if (line.name == "END" && line.value == "GRP") break;
+        if (line.name == "GN") {
+            BoundedCopy(group.Name, line.value, 64);
+        } else if (line.name == "MEMNUM") {
+            group.MemberCount = static_cast<uint32_t>(ParseDecimal(line.value));
+        } else if (line.name == "MEMBER") {
+            members.assign(line.value);  // the last MEMBER line wins
+            haveMembers = true;
+        }
+    }
+    // Taken as unsigned, so a negative count is cut as well.
+    group.MemberCount = std::min<uint32_t>(group.MemberCount, RUXEL_MAX_GROUP_MEMBERS);
+    if (haveMembers) {
+        // Walk the fields once; a missing field reads as 0.
+        std::string_view rest = members;
+        bool more = true;
+        for (uint32_t k = 0; k < group.MemberCount; ++k) {
+            std::string_view field;
+            if (more) {
+                const std::size_t semicolon = FindChar(rest, ';');
+                field = rest.substr(0, semicolon);
+                if (semicolon == std::string_view::npos) {
+                    more = false;
+                } else {
+                    rest.remove_prefix(semicolon + 1);
+                }
+            }
+            group.Members[k] = static_cast<uint32_t>(ParseDecimal(field));
+        }
+    }
+    return RUXEL_OK;
+}
+
+int32_t CardFile::WriteGroup(const GroupData& group) {
+    WriteFormatted("%s:%s\n", {"BEGIN", "GRP"});
+    WriteFormatted("%s:%s\n", {"GN", FieldText(group.Name)});
+    WriteFormatted("%s:%d\n", {"MEMNUM", static_cast<int32_t>(group.MemberCount)});
+    const uint32_t slots = std::min<uint32_t>(group.MemberCount, RUXEL_MAX_GROUP_MEMBERS);
+    if (slots > 0) {
+        out_.clear();
+        AppendFormat(out_, "%s:%d", {"MEMBER", static_cast<int32_t>(group.Members[0])});
+        for (uint32_t k = 1; k < slots; ++k) {
+            AppendFormat(out_, ";%d", {static_cast<int32_t>(group.Members[k])});
+        }
+        out_.push_back('\n');
+        WriteLine(out_);
+    }
+    WriteFormatted("%s:%s\n", {"END", "GRP"});
+    return RUXEL_OK;
+}
+
+int32_t CardFile::WriteBook(uint32_t addrCount, uint32_t groupCount, const AddrData* addresses,
+                            const GroupData* groups) {
+    if (IsOpen == 0 || !file_.IsWriting()) return RUXEL_E_WRITE_NOT_OPEN;
+    if (addresses == nullptr) addrCount = 0;
+    if (groups == nullptr) groupCount = 0;
+    int32_t status = RUXEL_OK;
+    try {
+        WriteFormatted("%s:%s\n", {"BEGIN", "GROUP"});
+        WriteFormatted("%s:%d\n", {"GNUM", static_cast<int32_t>(groupCount)});
+        for (uint32_t j = 0; j < groupCount && status >= 0; ++j) status = WriteGroup(groups[j]);
+        WriteFormatted("%s:%s\n", {"END", "GROUP"});
+        WriteFormatted("%s:%s\n", {"BEGIN", "ADDRESS"});
+        WriteFormatted("%s:%d\n", {"ANUM", static_cast<int32_t>(addrCount)});
+        for (uint32_t i = 0; i < addrCount && status >= 0; ++i) {
+            status = WriteCard(addresses[i], CardMode::InBook);
+        }
+        WriteFormatted("%s:%s\n", {"END", "ADDRESS"});
+    } catch (const std::bad_alloc&) {
+        file_.FailWriting(ENOMEM);
+    }
+    if (const int32_t error = file_.WriteError()) return ReportFailure(RUXEL_E_FILE_WRITE, error);
+    // The book is whole: the close may now replace the file.
+    awaitingBook_ = false;
+    return status;
+}
+
+}  // namespace ruxel

@@ -203,21 +203,21 @@ typedef struct RuxelRowSet {
  * flags, the wells and their titles and types, and zeroes every other
  * member (the provider's defaults apply to them). */
 typedef struct ADRPARM {
-    uint32_t ContainerIdSize;          /* container shown: its identifier */
-    const uint8_t* ContainerId;        /* (the personal address book) */
-    uint32_t Flags;                    /* DIALOG_MODAL */
-    uint32_t WellCount;                /* number of wells: 2 or 3 */
-    uint32_t FocusedWell;              /* 0: the first */
-    const char* const* WellTitles;     /* WellCount zero-terminated titles */
-    const uint32_t* WellTypes;         /* WellCount types: MAPI_TO, ... */
-    const char* Caption;               /* zero: the provider's caption */
-    const char* NewEntryTitle;         /* zero */
-    const char* WellsTitle;            /* zero */
-    uint32_t HelpContext;              /* zero */
-    const char* HelpFile;              /* zero */
-    void* Callback;                    /* zero */
-    void* CallbackContext;             /* zero */
-    const void* Restriction;           /* zero */
+    uint32_t ContainerIdSize;      /* container shown: its identifier */
+    const uint8_t* ContainerId;    /* (the personal address book) */
+    uint32_t Flags;                /* DIALOG_MODAL */
+    uint32_t WellCount;            /* number of wells: 2 or 3 */
+    uint32_t FocusedWell;          /* 0: the first */
+    const char* const* WellTitles; /* WellCount zero-terminated titles */
+    const uint32_t* WellTypes;     /* WellCount types: MAPI_TO, ... */
+    const char* Caption;           /* zero: the provider's caption */
+    const char* NewEntryTitle;     /* zero */
+    const char* WellsTitle;        /* zero */
+    uint32_t HelpContext;          /* zero */
+    const char* HelpFile;          /* zero */
+    void* Callback;                /* zero */
+    void* CallbackContext;         /* zero */
+    const void* Restriction;       /* zero */
 } ADRPARM;
 
 /* ------------------------------------------------------------------------ */
@@ -317,7 +317,7 @@ struct RuxelProvTable {
  * any result but 0 as a failure, after which it releases whatever objects
  * were stored. */
 typedef int32_t (*RuxelWabOpenFunction)(RuxelProvAddrBook** addrBook, RuxelProvWab** wab,
-                                         void* params, uint32_t reserved);
+                                        void* params, uint32_t reserved);
 
 #ifdef __cplusplus
 }

@@ -24,9 +24,8 @@ bool IsLowSurrogate(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Closes an iconv descriptor on every path.
 class Converter {
-   public:
-    explicit Converter(const std::string& target)
-        : cd_(iconv_open(target.c_str(), kWideCodeset)) {}
+ public:
+    explicit Converter(const std::string& target) : cd_(iconv_open(target.c_str(), kWideCodeset)) {}
     ~Converter() {
         if (Valid()) iconv_close(cd_);
     }
@@ -35,7 +34,7 @@ class Converter {
     bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t Get() const { return cd_; }
 
-   private:
+ private:
     iconv_t cd_;
 };
 

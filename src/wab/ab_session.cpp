@@ -40,7 +40,8 @@ int32_t AbSession::OpenProvider() {
 
     std::string name = ruxel::platform::ReadProviderLibrarySetting();
     if (name.empty()) name = kDefaultProviderLibrary;
-    ProviderLibrary = ruxel::platform::LoadSharedLibrary(ruxel::platform::PlatformLibraryName(name));
+    ProviderLibrary =
+        ruxel::platform::LoadSharedLibrary(ruxel::platform::PlatformLibraryName(name));
     if (ProviderLibrary == nullptr) return RUXEL_E_WAB_LIBRARY_LOAD;
 
     void* entry = ruxel::platform::LibrarySymbol(ProviderLibrary, RUXEL_PROVIDER_ENTRY_NAME);
@@ -71,9 +72,8 @@ int32_t AbSession::OpenRootContainer(RuxelProvEntry** container) {
         return RUXEL_E_WAB_NO_PAB_ID;
     }
     uint32_t type = 0;
-    const int32_t opened =
-        ProviderBook->Ops->OpenEntry(ProviderBook, idSize, id, nullptr, MAPI_BEST_ACCESS, &type,
-                                     container);
+    const int32_t opened = ProviderBook->Ops->OpenEntry(ProviderBook, idSize, id, nullptr,
+                                                        MAPI_BEST_ACCESS, &type, container);
     FreeProviderBuffer(id);
     if (opened != RUXEL_PROV_OK || *container == nullptr) return RUXEL_E_WAB_PAB_OPEN;
     if (type != RUXEL_OBJ_CONTAINER) return RUXEL_E_ROOT_NOT_CONTAINER;

@@ -14,7 +14,7 @@
 
 // Global so that it is the type the public header declares opaquely.
 struct AbSession {
-   public:
+ public:
     AbSession() = default;
     AbSession(const AbSession&) = delete;
     AbSession& operator=(const AbSession&) = delete;

@@ -12,7 +12,7 @@ namespace ruxel {
 
 template <typename T>
 class BlockAllocator {
-   public:
+ public:
     using value_type = T;
 
     BlockAllocator() noexcept = default;

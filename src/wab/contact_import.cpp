@@ -39,10 +39,9 @@ constexpr PersonProperty kPersonProperties[] = {
     {PR_BUSINESS_ADDRESS_CITY, offsetof(AddrData, City), 32, RUXEL_TRUNC_CITY, kBusiness},
     {PR_BUSINESS_ADDRESS_STATE_OR_PROVINCE, offsetof(AddrData, State), 32, RUXEL_TRUNC_STATE,
      kBusiness},
-    {PR_BUSINESS_ADDRESS_POSTAL_CODE, offsetof(AddrData, PostalCode), 16,
-     RUXEL_TRUNC_POSTAL_CODE, kBusiness},
-    {PR_BUSINESS_ADDRESS_COUNTRY, offsetof(AddrData, Country), 32, RUXEL_TRUNC_COUNTRY,
+    {PR_BUSINESS_ADDRESS_POSTAL_CODE, offsetof(AddrData, PostalCode), 16, RUXEL_TRUNC_POSTAL_CODE,
      kBusiness},
+    {PR_BUSINESS_ADDRESS_COUNTRY, offsetof(AddrData, Country), 32, RUXEL_TRUNC_COUNTRY, kBusiness},
     {PR_HOME_ADDRESS_STREET, offsetof(AddrData, Street), 128, RUXEL_TRUNC_STREET, kHome},
     {PR_HOME_ADDRESS_CITY, offsetof(AddrData, City), 32, RUXEL_TRUNC_CITY, kHome},
     {PR_HOME_ADDRESS_STATE_OR_PROVINCE, offsetof(AddrData, State), 32, RUXEL_TRUNC_STATE, kHome},
@@ -54,8 +53,7 @@ constexpr PersonProperty kPersonProperties[] = {
     {PR_HOME_TELEPHONE_NUMBER, offsetof(AddrData, HomePhone), 40, RUXEL_TRUNC_HOME_PHONE, kBoth},
     {PR_MOBILE_TELEPHONE_NUMBER, offsetof(AddrData, MobilePhone), 40, RUXEL_TRUNC_MOBILE_PHONE,
      kBoth},
-    {PR_BUSINESS_FAX_NUMBER, offsetof(AddrData, FaxNumber), 40, RUXEL_TRUNC_FAX_NUMBER,
-     kBusiness},
+    {PR_BUSINESS_FAX_NUMBER, offsetof(AddrData, FaxNumber), 40, RUXEL_TRUNC_FAX_NUMBER, kBusiness},
     {PR_HOME_FAX_NUMBER, offsetof(AddrData, FaxNumber), 40, RUXEL_TRUNC_FAX_NUMBER, kHome},
     {PR_EMAIL_ADDRESS, offsetof(AddrData, Email), 60, RUXEL_TRUNC_EMAIL, kBoth},
 };
@@ -88,8 +86,8 @@ struct BlockDeleter {
 using TagListBlock = std::unique_ptr<RuxelTagList, BlockDeleter>;
 
 TagListBlock MakePersonRequest() {
-    TagListBlock list(
-        static_cast<RuxelTagList*>(platform::BlockAlloc(RUXEL_TAG_LIST_SIZE(kPersonPropertyCount))));
+    TagListBlock list(static_cast<RuxelTagList*>(
+        platform::BlockAlloc(RUXEL_TAG_LIST_SIZE(kPersonPropertyCount))));
     if (!list) return list;
     list->Count = kPersonPropertyCount;
     uint32_t* tags = list->Tags;
@@ -158,8 +156,8 @@ int32_t ContactImport::LoadAll() {
 
 // ---- One entry -----------------------------------------------------------
 
-int32_t ContactImport::ImportEntry(const RuxelRow* row, GroupData* members, bool top,
-                                   uint32_t view, bool takePersons, bool takeLists) {
+int32_t ContactImport::ImportEntry(const RuxelRow* row, GroupData* members, bool top, uint32_t view,
+                                   bool takePersons, bool takeLists) {
     if (row == nullptr) return RUXEL_OK;
     if (session_.PickerMode && top) {
         const RuxelPropValue* well = FindValue(*row, PR_RECIPIENT_TYPE);
@@ -419,13 +417,14 @@ int32_t ContactImport::StoreGroup(const GroupData& group) {
 void ContactImport::MergeMembers(GroupData& destination, const GroupData& source) {
     const uint32_t searched = std::min<uint32_t>(destination.MemberCount, RUXEL_MAX_GROUP_MEMBERS);
     const uint32_t taken = std::min<uint32_t>(source.MemberCount, RUXEL_MAX_GROUP_MEMBERS);
-    const uint32_t surplus =
-        source.MemberCount > RUXEL_MAX_GROUP_MEMBERS ? source.MemberCount - RUXEL_MAX_GROUP_MEMBERS
-                                                     : 0;
+    const uint32_t surplus = source.MemberCount > RUXEL_MAX_GROUP_MEMBERS
+                                 ? source.MemberCount - RUXEL_MAX_GROUP_MEMBERS
+                                 : 0;
     for (uint32_t s = 0; s < taken; ++s) {
         const uint32_t member = source.Members[s];
         bool repeat = false;
-        for (uint32_t d = 0; d < searched && !repeat; ++d) repeat = destination.Members[d] == member;
+        for (uint32_t d = 0; d < searched && !repeat; ++d)
+            repeat = destination.Members[d] == member;
         if (repeat) continue;
         if (destination.MemberCount < RUXEL_MAX_GROUP_MEMBERS) {
             destination.Members[destination.MemberCount] = member;

@@ -21,7 +21,7 @@ inline constexpr uint32_t kViewMail = 3;
 inline constexpr uint32_t kViewAll = 6;
 
 class ContactImport {
-   public:
+ public:
     // Works on the session's target book, seen set and mode flags.
     explicit ContactImport(AbSession& session);
     ContactImport(const ContactImport&) = delete;
@@ -39,7 +39,7 @@ class ContactImport {
     // storing them.
     static void MergeMembers(GroupData& destination, const GroupData& source);
 
-   private:
+ private:
     // A list being expanded, linked to the lists that contain it on the
     // current path: a list met again on its own path is passed over.
     struct ListPath {
@@ -48,7 +48,7 @@ class ContactImport {
     };
     // Enters a list on the path for the length of a scope.
     class PathStep {
-       public:
+     public:
         PathStep(const ListPath*& path, const ListPath* step) : path_(path), outer_(path) {
             path_ = step;
         }
@@ -56,7 +56,7 @@ class ContactImport {
         PathStep(const PathStep&) = delete;
         PathStep& operator=(const PathStep&) = delete;
 
-       private:
+     private:
         const ListPath*& path_;
         const ListPath* outer_;
     };

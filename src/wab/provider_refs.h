@@ -13,7 +13,7 @@ namespace ruxel {
 // the holder goes.
 template <typename T>
 class ProviderRef {
-   public:
+ public:
     ProviderRef() = default;
     ~ProviderRef() { Reset(); }
     ProviderRef(const ProviderRef&) = delete;
@@ -30,7 +30,7 @@ class ProviderRef {
         object_ = nullptr;
     }
 
-   private:
+ private:
     T* object_ = nullptr;
 };
 
@@ -40,7 +40,7 @@ using TableRef = ProviderRef<RuxelProvTable>;
 // A provider buffer, given back through the connection when the holder goes.
 template <typename T>
 class ProviderBuffer {
-   public:
+ public:
     explicit ProviderBuffer(AbSession& session) : session_(session) {}
     ~ProviderBuffer() { Reset(); }
     ProviderBuffer(const ProviderBuffer&) = delete;
@@ -56,14 +56,14 @@ class ProviderBuffer {
         buffer_ = nullptr;
     }
 
-   private:
+ private:
     AbSession& session_;
     T* buffer_ = nullptr;
 };
 
 // A row set, given back row by row and then whole when the holder goes.
 class RowSetHolder {
-   public:
+ public:
     explicit RowSetHolder(AbSession& session) : session_(session) {}
     ~RowSetHolder() { Reset(); }
     RowSetHolder(const RowSetHolder&) = delete;
@@ -79,7 +79,7 @@ class RowSetHolder {
         rows_ = nullptr;
     }
 
-   private:
+ private:
     AbSession& session_;
     RuxelRowSet* rows_ = nullptr;
 };

@@ -11,7 +11,7 @@
 namespace ruxel {
 
 class RecipientPicker {
-   public:
+ public:
     explicit RecipientPicker(AbSession& session) : session_(session) {}
     RecipientPicker(const RecipientPicker&) = delete;
     RecipientPicker& operator=(const RecipientPicker&) = delete;
@@ -20,7 +20,7 @@ class RecipientPicker {
     // (cancelling included), else a negative status. summary may be null.
     int32_t PickRecipients(void* ownerWindow, const CheckOptions& options, CheckSummary* summary);
 
-   private:
+ private:
     AbSession& session_;
 };
 

@@ -17,7 +17,7 @@
 namespace ruxel {
 
 class SeenSet {
-   public:
+ public:
     SeenSet() = default;
     SeenSet(const SeenSet&) = delete;
     SeenSet& operator=(const SeenSet&) = delete;
@@ -40,7 +40,7 @@ class SeenSet {
     void Clear() noexcept { entries_.clear(); }
     std::size_t Size() const { return entries_.size(); }
 
-   private:
+ private:
     using Key = std::basic_string<char, std::char_traits<char>, BlockAllocator<char>>;
 
     // Keys compare byte by byte as unsigned bytes (char_traits<char> does);

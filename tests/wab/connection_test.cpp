@@ -20,7 +20,7 @@ using ruxel::test::MakeAddress;
 using wabtest::Connection;
 
 class ConnectionTest : public wabtest::WabTest {
-   protected:
+ protected:
     // A book of its own with two addresses (Origin 0).
     void FillOwnBook(AddrBook* book) {
         for (const char* name : {"Own 1", "Own 2"}) {
@@ -40,12 +40,9 @@ TEST_F(ConnectionTest, InitCopiesAtMostThreeLabelsByTheLow16BitsOfTheCount) {
         const char* const* labels;
         const char* expected[3];
     } cases[] = {
-        {5, five, {"Fax", "Home", "Mail"}},
-        {2, five, {"Fax", "Home", ""}},
-        {3, withNull, {"Fax", "", "Mail"}},
-        {65536, five, {"", "", ""}},
-        {65536 + 1, five, {"Fax", "", ""}},
-        {0, five, {"", "", ""}},
+        {5, five, {"Fax", "Home", "Mail"}}, {2, five, {"Fax", "Home", ""}},
+        {3, withNull, {"Fax", "", "Mail"}}, {65536, five, {"", "", ""}},
+        {65536 + 1, five, {"Fax", "", ""}}, {0, five, {"", "", ""}},
         {3, nullptr, {"", "", ""}},
     };
     for (const auto& c : cases) {
@@ -101,13 +98,17 @@ TEST_F(ConnectionTest, CanUseReportsTheFirstFailingStep) {
         std::function<void(wabtest::WabTest*, wabtest::State&)> arrange;
         int32_t expected;
     } cases[] = {
-        {"NT 4", [](auto*, auto&) { ruxel::platform::OverrideSystemVersion(SystemFamily::WindowsNt, 4); },
+        {"NT 4",
+         [](auto*, auto&) { ruxel::platform::OverrideSystemVersion(SystemFamily::WindowsNt, 4); },
          RUXEL_E_WAB_UNSUPPORTED_SYSTEM},
-        {"NT 3", [](auto*, auto&) { ruxel::platform::OverrideSystemVersion(SystemFamily::WindowsNt, 3); },
+        {"NT 3",
+         [](auto*, auto&) { ruxel::platform::OverrideSystemVersion(SystemFamily::WindowsNt, 3); },
          RUXEL_E_WAB_UNSUPPORTED_SYSTEM},
-        {"NT 5", [](auto*, auto&) { ruxel::platform::OverrideSystemVersion(SystemFamily::WindowsNt, 5); },
+        {"NT 5",
+         [](auto*, auto&) { ruxel::platform::OverrideSystemVersion(SystemFamily::WindowsNt, 5); },
          RUXEL_OK},
-        {"9x 4", [](auto*, auto&) { ruxel::platform::OverrideSystemVersion(SystemFamily::Windows9x, 4); },
+        {"9x 4",
+         [](auto*, auto&) { ruxel::platform::OverrideSystemVersion(SystemFamily::Windows9x, 4); },
          RUXEL_OK},
         {"open fails", [](auto*, auto& s) { s.faults.openFails = true; }, RUXEL_E_WAB_OPEN},
         {"open fails after handing out objects",
@@ -122,7 +123,11 @@ TEST_F(ConnectionTest, CanUseReportsTheFirstFailingStep) {
          RUXEL_E_WAB_PAB_OPEN},
         {"PAB opens without object", [](auto*, auto& s) { s.Pab().noObject = -1; },
          RUXEL_E_WAB_PAB_OPEN},
-        {"PAB is a list", [](auto*, auto& s) { s.Pab().wrongType = -1; s.Pab().wrongTypeValue = 8; },
+        {"PAB is a list",
+         [](auto*, auto& s) {
+             s.Pab().wrongType = -1;
+             s.Pab().wrongTypeValue = 8;
+         },
          RUXEL_E_ROOT_NOT_CONTAINER},
     };
     for (const auto& c : cases) {
@@ -256,8 +261,7 @@ TEST_F(ConnectionTest, LoadReportsTheFailuresOfThePersonalAddressBook) {
              s.Pab().wrongTypeValue = RUXEL_OBJ_PERSON;
          },
          RUXEL_E_ROOT_NOT_CONTAINER},
-        {"table cannot be positioned", [](auto& s) { s.Pab().seekFails = true; },
-         RUXEL_E_WAB_SEEK},
+        {"table cannot be positioned", [](auto& s) { s.Pab().seekFails = true; }, RUXEL_E_WAB_SEEK},
         {"first row cannot be read", [](auto& s) { s.Pab().failRowAt = 1; },
          RUXEL_E_WAB_QUERY_ROWS},
     };

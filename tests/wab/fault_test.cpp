@@ -37,7 +37,7 @@ void ExpectSound(AddrBook* book) {
 }
 
 class FaultTest : public wabtest::WabTest {
-   protected:
+ protected:
     // Ada and Cy are sound; "bad" is the entry under test, a person or a
     // list of Bob.
     void Fixture(bool badIsList) {
@@ -65,7 +65,11 @@ TEST_F(FaultTest, AnEntryThatCannotBeReadIsPassedOver) {
         {"person cannot open", false, [](Entry& e) { e.openFails = 2; }},
         {"person opens as another type", false, [](Entry& e) { e.wrongType = 2; }},
         {"person opens without object", false, [](Entry& e) { e.noObject = 2; }},
-        {"type lookup without object", false, [](Entry& e) { e.noObject = 1; e.openFails = 2; }},
+        {"type lookup without object", false,
+         [](Entry& e) {
+             e.noObject = 1;
+             e.openFails = 2;
+         }},
         {"properties fail", false, [](Entry& e) { e.propsFail = true; }},
         {"properties empty", false, [](Entry& e) { e.propsEmpty = true; }},
         {"properties empty in a buffer", false, [](Entry& e) { e.propsEmptyWithBuffer = true; }},
@@ -106,7 +110,7 @@ TEST_F(FaultTest, AListRowThatFailsEndsTheListButKeepsItsStoredMembers) {
 }
 
 class AllocationFaultTest : public wabtest::WabTest {
-   protected:
+ protected:
     // Persons with all views and a device address, repeats, nested lists
     // with a cycle and a list with a forbidden name. (Lists above 50 members
     // have tests of their own; a small fixture keeps the walks fast.)
@@ -123,7 +127,7 @@ class AllocationFaultTest : public wabtest::WabTest {
         Root({"a", "outer", "b", "inner", "c", "bad"});
     }
 
-   public:
+ public:
     // Nothing is held but what the open connection keeps: the address book,
     // the WAB object and the buffers of its last pick.
     ::testing::AssertionResult OnlyConnectionHeld() {
@@ -152,8 +156,11 @@ class AllocationFaultTest : public wabtest::WabTest {
     }
     int32_t Pick(AddrBook* book, uint64_t n) {
         Dialogs({{wabtest::DialogResult::Confirm,
-                  {{"a", MAPI_TO}, {"outer", MAPI_CC}, {"c", MAPI_BCC},
-                   {"bad", MAPI_TO}, {"b", MAPI_TO}}}});
+                  {{"a", MAPI_TO},
+                   {"outer", MAPI_CC},
+                   {"c", MAPI_BCC},
+                   {"bad", MAPI_TO},
+                   {"b", MAPI_TO}}}});
         CheckOptions options{16, 1, 0, 50};
         CheckSummary summary{};
         ruxel::platform::FailNthAllocation(n);

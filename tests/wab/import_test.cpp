@@ -41,7 +41,7 @@ std::vector<std::string> GroupNames(AddrBook* book) {
 }
 
 class ImportTest : public wabtest::WabTest {
-   protected:
+ protected:
     // Loads the fixture into book on a connection with the labels Fax, Home
     // and Mail under the given send filter.
     void Load(AddrBook* book, uint32_t filter, int32_t expected = RUXEL_OK) {
@@ -246,9 +246,9 @@ TEST_F(ImportTest, AnEmailAddressWithAFaxPartIsADeviceAddress) {
 }
 
 TEST_F(ImportTest, MissingPropertiesAreEmptyAndClearTheirBits) {
-    Person("m", "",
-           {Missing(PR_DISPLAY_NAME), Text(PR_BUSINESS_FAX_NUMBER, "111"),
-            Missing(PR_EMAIL_ADDRESS)});
+    Person(
+        "m", "",
+        {Missing(PR_DISPLAY_NAME), Text(PR_BUSINESS_FAX_NUMBER, "111"), Missing(PR_EMAIL_ADDRESS)});
     Root({"m"});
     BookHandle book;
     Load(book, RUXEL_FILTER_EMAIL);
@@ -280,8 +280,9 @@ TEST_F(ImportTest, WideTextIsConvertedToTheCodePage) {
     {
         // A double-byte name is cut at 64 bytes without splitting a character.
         ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::ShiftJis);
-        Person("w", "", {Wide(PR_DISPLAY_NAME, u"A" + std::u16string(40, u'\u3042')),
-                         Text(PR_BUSINESS_FAX_NUMBER, "1")});
+        Person("w", "",
+               {Wide(PR_DISPLAY_NAME, u"A" + std::u16string(40, u'\u3042')),
+                Text(PR_BUSINESS_FAX_NUMBER, "1")});
         BookHandle book;
         Load(book, 0);
         ASSERT_EQ(book.get()->AddrCount, 1u);
@@ -533,8 +534,7 @@ TEST_F(ImportTest, WithoutAContentsTableTheBookStaysEmpty) {
         Load(book, 0);
         EXPECT_EQ(book.get()->AddrCount, 0u);
         EXPECT_EQ(book.get()->Origin, 1);
-        EXPECT_EQ(P().account.rootTableFlags,
-                  (std::vector<uint32_t>{RUXEL_CONTENTS_EXTENDED, 0}));
+        EXPECT_EQ(P().account.rootTableFlags, (std::vector<uint32_t>{RUXEL_CONTENTS_EXTENDED, 0}));
         EXPECT_TRUE(AllGivenBack());
     }
 }

@@ -42,7 +42,7 @@ std::string IllegalList(AddrBook* book, uint32_t type) {
 }
 
 class PickerTest : public wabtest::WabTest {
-   protected:
+ protected:
     void SetUp() override {
         WabTest::SetUp();
         Person("a", "Ada",
@@ -235,8 +235,7 @@ TEST_F(PickerTest, AListIsStoredEvenWhenNothingOfItIsTaken) {
     ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
     ASSERT_EQ(book.get()->GroupCount, 2u);
     EXPECT_EQ(book.get()->Groups[0].MemberCount, 0u);
-    EXPECT_EQ(Entries(book),
-              (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {0, 2}, {1, 2}}));
+    EXPECT_EQ(Entries(book), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {0, 2}, {1, 2}}));
 }
 
 TEST_F(PickerTest, AListWithAForbiddenNameTakesNothing) {
@@ -325,8 +324,7 @@ TEST_F(PickerTest, ANullSummaryIsNeverWritten) {
     BookHandle book;
     CheckOptions options = Options(0);
     EXPECT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
-    EXPECT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr),
-              RUXEL_PICKER_CANCELLED);
+    EXPECT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_PICKER_CANCELLED);
 }
 
 TEST_F(PickerTest, ANullOptionsPointerTouchesNothing) {
@@ -335,8 +333,7 @@ TEST_F(PickerTest, ANullOptionsPointerTouchesNothing) {
     ASSERT_EQ(ruxelAddAddrData(book, &own), RUXEL_OK);
     CheckSummary summary{3, 3, 3, 3, 3};
     EXPECT_EQ(ruxelOpenWAB(Session(), book, nullptr, nullptr, &summary), RUXEL_E_NULL_OPEN_WAB);
-    EXPECT_EQ(ruxelOpenWAB(Session(), nullptr, nullptr, nullptr, &summary),
-              RUXEL_E_NULL_OPEN_WAB);
+    EXPECT_EQ(ruxelOpenWAB(Session(), nullptr, nullptr, nullptr, &summary), RUXEL_E_NULL_OPEN_WAB);
     EXPECT_EQ(book.get()->Origin, 0);
     EXPECT_EQ(book.get()->AddrCount, 1u);
     EXPECT_EQ(summary.Flags, 3u);

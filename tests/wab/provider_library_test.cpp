@@ -34,7 +34,7 @@ TEST(LibraryName, BareWindowsNamesFollowThePlatformNaming) {
 }
 
 class ProviderSetting : public ::testing::Test {
-   protected:
+ protected:
     void SetUp() override {
         char pattern[] = "/tmp/ruxelab-setting-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -94,7 +94,7 @@ TEST(SystemVersion, IsNeverWindowsNtUnlessATestSaysSo) {
 }
 
 class WideText : public ::testing::Test {
-   protected:
+ protected:
     void TearDown() override { platform::ClearCodePageOverride(); }
     static std::string Convert(const std::u16string& text, std::size_t maxBytes = 1000) {
         std::vector<uint16_t> units(text.begin(), text.end());
@@ -118,7 +118,9 @@ TEST_F(WideText, ConvertsToEachCodePageReplacingWhatItCannotHold) {
         {CodePage::Utf8, u"end" + lone, "end?"},
         {CodePage::SingleByte, u"Zo\u00EB \u20AC", "Zo\xEB \x80"},
         {CodePage::SingleByte, u"\u4E2D\U0001F600x", "??x"},
-        {CodePage::ShiftJis, u"\u3042A", "\x82\xA0" "A"},
+        {CodePage::ShiftJis, u"\u3042A",
+         "\x82\xA0"
+         "A"},
         {CodePage::Gbk, u"\u4E2D", "\xD6\xD0"},
         {CodePage::Big5, u"\u4E2D", "\xA4\xA4"},
         {CodePage::Uhc, u"\uAC00", "\xB0\xA1"},

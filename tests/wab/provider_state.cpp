@@ -31,11 +31,10 @@ void State::Reset() {
 
 std::string State::Describe() const {
     std::ostringstream out;
-    out << account.liveBuffers.size() << " buffer(s) not given back, "
-        << account.liveObjects.size() << " object(s) not released";
+    out << account.liveBuffers.size() << " buffer(s) not given back, " << account.liveObjects.size()
+        << " object(s) not released";
     for (const auto& [handle, what] : account.liveObjects) out << " [" << what << "]";
-    out << ", " << account.badFrees << " bad free(s), " << account.badReleases
-        << " bad release(s)";
+    out << ", " << account.badFrees << " bad free(s), " << account.badReleases << " bad release(s)";
     return out.str();
 }
 

@@ -34,10 +34,10 @@ using Trigger = int;
 
 struct Entry {
     uint32_t type = RUXEL_OBJ_PERSON;
-    std::string displayName;           // PR_DISPLAY_NAME of its rows
-    std::vector<Property> properties;  // a person's properties
-    std::vector<Property> extraValues; // values GetProps adds unasked
-    std::vector<std::string> members;  // a list's (or a container's) rows
+    std::string displayName;            // PR_DISPLAY_NAME of its rows
+    std::vector<Property> properties;   // a person's properties
+    std::vector<Property> extraValues;  // values GetProps adds unasked
+    std::vector<std::string> members;   // a list's (or a container's) rows
 
     // Faults of the rows that name the entry.
     bool rowWithoutId = false;
@@ -112,8 +112,8 @@ struct Account {
     uint64_t allocations = 0;
     std::set<void*> liveBuffers;
     std::map<const void*, std::string> liveObjects;  // object -> what it is
-    std::vector<uint32_t> rootTableFlags;       // flags of GetContentsTable on the PAB
-    std::vector<uint32_t> openFlags;            // flags of every OpenEntry
+    std::vector<uint32_t> rootTableFlags;            // flags of GetContentsTable on the PAB
+    std::vector<uint32_t> openFlags;                 // flags of every OpenEntry
     std::vector<uint32_t> getPropsFlags;
     std::vector<std::vector<uint32_t>> propRequests;
     std::vector<int32_t> seekArgs;
@@ -137,10 +137,10 @@ struct Object {
     } base;
     int refs = 1;
     std::string what;
-    std::string entryId;               // entries and tables: whose
-    std::vector<std::string> rows;     // tables: the row entry ids
-    std::size_t position = 0;          // tables: next row
-    int queries = 0;                   // tables: QueryRows calls so far
+    std::string entryId;            // entries and tables: whose
+    std::vector<std::string> rows;  // tables: the row entry ids
+    std::size_t position = 0;       // tables: next row
+    int queries = 0;                // tables: QueryRows calls so far
 };
 
 struct State {
@@ -154,7 +154,7 @@ struct State {
     Account account;
     // Storage behind the account.
     std::map<void*, Buffer> buffers;
-    std::vector<std::unique_ptr<Object>> objects;  // kept until Reset
+    std::vector<std::unique_ptr<Object>> objects;   // kept until Reset
     std::map<const void*, Object*> objectByHandle;  // C object -> its record
 
     // Forgets everything but the load counts.

@@ -20,7 +20,7 @@ using wabtest::Connection;
 using wabtest::Text;
 
 class ReadOnlyTest : public wabtest::WabTest {
-   protected:
+ protected:
     void SetUp() override {
         WabTest::SetUp();
         FaxPerson("a", "Ada", "111");
@@ -59,7 +59,8 @@ TEST_F(ReadOnlyTest, EveryChangeExportReturnsItsReadOnlyCode) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.name;
     // Nothing changed.
-    EXPECT_EQ(ruxel::test::AddressNames(book), (std::vector<std::string>{"Ada (Fax)", "Bob (Fax)"}));
+    EXPECT_EQ(ruxel::test::AddressNames(book),
+              (std::vector<std::string>{"Ada (Fax)", "Bob (Fax)"}));
     EXPECT_EQ(ruxel::test::GroupMembers(book, 0), (std::vector<uint32_t>{0, 1}));
     EXPECT_EQ(ruxel::test::SelectDialCount(book), 0);
     std::ifstream written(path);

@@ -17,7 +17,7 @@ using ruxel::test::MakeAddress;
 using ruxel::test::MakeGroup;
 
 class SeenSetTest : public ::testing::Test {
-   protected:
+ protected:
     void TearDown() override { ruxel::platform::FailNthAllocation(0); }
 };
 

@@ -139,7 +139,8 @@ RuxelPropValue* RowValues(const std::string& id, const uint32_t* well, uint32_t*
 }
 
 // A row set of the given rows; each row's values a buffer of its own.
-RuxelRowSet* NewRowSet(const std::vector<std::string>& ids, const std::vector<const uint32_t*>& wells) {
+RuxelRowSet* NewRowSet(const std::vector<std::string>& ids,
+                       const std::vector<const uint32_t*>& wells) {
     auto* set = static_cast<RuxelRowSet*>(NewBuffer(RUXEL_ROW_SET_SIZE(ids.size())));
     if (set == nullptr) return nullptr;
     RuxelRow* rows = set->Rows;
@@ -195,14 +196,15 @@ uint32_t ReleaseObject(const void* handle) {
 }
 
 // Whether a trigger strikes at call number n (1-based).
-bool Strikes(wabtest::Trigger trigger, int n) { return trigger == -1 || (trigger > 0 && trigger == n); }
+bool Strikes(wabtest::Trigger trigger, int n) {
+    return trigger == -1 || (trigger > 0 && trigger == n);
+}
 
 // ---- Tables --------------------------------------------------------------
 
 uint32_t TableRelease(RuxelProvTable* self) { return ReleaseObject(self); }
 
-int32_t TableSeekRow(RuxelProvTable* self, uint32_t origin, int32_t rowCount,
-                     int32_t* rowsSought) {
+int32_t TableSeekRow(RuxelProvTable* self, uint32_t origin, int32_t rowCount, int32_t* rowsSought) {
     wabtest::Object* table = Find(self);
     if (table == nullptr) return RUXEL_PROV_E_FAIL;
     S().account.seekArgs.push_back(static_cast<int32_t>(origin));
@@ -222,7 +224,8 @@ int32_t TableQueryRows(RuxelProvTable* self, int32_t rowCount, uint32_t flags, R
     ++table->queries;
     if (owner.failRowAt != 0 && table->queries == owner.failRowAt) return RUXEL_PROV_E_FAIL;
     std::vector<std::string> ids;
-    const std::size_t want = static_cast<std::size_t>(owner.rowsPerQuery > 0 ? owner.rowsPerQuery : 1);
+    const std::size_t want =
+        static_cast<std::size_t>(owner.rowsPerQuery > 0 ? owner.rowsPerQuery : 1);
     while (ids.size() < want && table->position < table->rows.size()) {
         ids.push_back(table->rows[table->position++]);
     }

@@ -26,12 +26,11 @@ Property Wide(uint32_t tag, const std::u16string& text);
 Property Missing(uint32_t tag);
 
 class WabTest : public ::testing::Test {
-   protected:
+ protected:
     void SetUp() override;
     void TearDown() override;
 
-   public:
-
+ public:
     State& P() { return *RuxelTestProviderState(); }
 
     // Writes the provider setting file with the given text (a path or name).
@@ -57,7 +56,7 @@ class WabTest : public ::testing::Test {
     // Set by a test that leaves the final check to itself.
     bool skipFinalCheck_ = false;
 
-   private:
+ private:
     std::string dir_;
     std::string savedWindir_;
     bool hadWindir_ = false;
@@ -65,7 +64,7 @@ class WabTest : public ::testing::Test {
 
 // A new connection with the given labels, destroyed with the holder.
 class Connection {
-   public:
+ public:
     explicit Connection(const std::vector<const char*>& labels = {});
     ~Connection();
     Connection(const Connection&) = delete;
@@ -75,7 +74,7 @@ class Connection {
     // Destroys it now.
     void Exit();
 
-   private:
+ private:
     AbSession* session_ = nullptr;
 };
 

@@ -10,6 +10,8 @@
 #include "ruxelab.h"
 #include "support/book_fixture.h"
 #include "wab/ab_session.h"
+#include "wab/contact_import.h"
+#include "wab/recipient_picker.h"
 #include "wab/wab_harness.h"
 
 namespace {
@@ -288,6 +290,21 @@ TEST_F(ConnectionTest, EntriesStoredBeforeARowFailureStay) {
     BookHandle book;
     EXPECT_EQ(ruxelLoadWAB(nullptr, book), RUXEL_E_WAB_QUERY_ROWS);
     EXPECT_EQ(ruxel::test::AddressNames(book), (std::vector<std::string>{"Ada ()", "Bob ()"}));
+}
+
+TEST_F(ConnectionTest, TheInternalStepsRefuseAClosedConnectionOrNoBook) {
+    Connection connection;
+    AbSession* session = connection.get();
+    EXPECT_EQ(session->AttachBook(nullptr), RUXEL_E_SESSION_NO_BOOK);
+    ruxel::ContactImport import(*session);
+    EXPECT_EQ(import.LoadAll(), RUXEL_E_IMPORT_NOT_OPEN);
+    ruxel::RecipientPicker picker(*session);
+    CheckOptions options{16, 0, 0, 50};
+    CheckSummary summary{1, 1, 1, 1, 1};
+    EXPECT_EQ(picker.PickRecipients(nullptr, options, &summary), RUXEL_E_PICKER_NOT_OPEN);
+    EXPECT_EQ(summary.Flags, 0u);
+    EXPECT_EQ(summary.BadAddressSize, 0u);
+    EXPECT_EQ(P().account.loads, 0);
 }
 
 // ---- The MAPI exports and saving -----------------------------------------

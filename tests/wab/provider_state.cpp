@@ -7,8 +7,10 @@
 namespace wabtest {
 
 void State::Reset() {
-    const int loads = account.loads;
-    const int unloads = account.unloads;
+    // The load counts survive only while the provider is loaded.
+    const bool loaded = account.loads != account.unloads;
+    const int loads = loaded ? account.loads : 0;
+    const int unloads = loaded ? account.unloads : 0;
     for (auto& [buffer, record] : buffers) {
         for (void* part : record.parts) std::free(part);
         std::free(buffer);

@@ -157,7 +157,7 @@ struct State {
     std::vector<std::unique_ptr<Object>> objects;   // kept until Reset
     std::map<const void*, Object*> objectByHandle;  // C object -> its record
 
-    // Forgets everything but the load counts.
+    // Forgets everything but the load counts of a provider still loaded.
     void Reset();
     // The personal address book entry (a container).
     Entry& Pab() { return entries[pabId]; }

@@ -483,9 +483,21 @@ RUXEL_API int32_t ruxelSaveAddrBook(AddrBook* book, const char* path);
 RUXEL_API int32_t ruxelSaveAddrBookEx(AddrBook* book, const char* path, uint32_t flags);
 
 /* Single vCard files. Load imports the first card into 804 bytes of *out;
- * a null path or record gives -11101 with the last error EINVAL. */
+ * a null path or record gives -11101 with the last error EINVAL. A failing
+ * open, and a read that fails, give -11101 with the errno as last error and
+ * 804 zero bytes. */
 RUXEL_API int32_t ruxelLoadVCard(const char* path, AddrData* out);
-/* Writes the address as a vCard 2.1 file. */
+/* Writes the address as a vCard 2.1 file, replacing the file atomically:
+ * -11101 when it cannot be created (last error: the errno; EWOULDBLOCK when
+ * another opener holds it), RUXEL_E_FILE_WRITE when the new content cannot be
+ * written completely; the previous file then stays whole.
+ *
+ * Files of cards (vCard and address-book files): opens are refused with
+ * -11101 while another opener's sharing forbids them (readers share; a writer
+ * shares with nobody), and for paths longer than 259 bytes (ENAMETOOLONG).
+ * After every close a file's mode is 0660: owner and group read and write,
+ * others nothing, so the users who share the fax application share the file
+ * through its group. A symbolic link is followed to its real file. */
 RUXEL_API int32_t ruxelSaveVCard(const char* path, const AddrData* in);
 
 /* Destination check of one entry (RUXEL_KIND_ADDRESS or RUXEL_KIND_GROUP):

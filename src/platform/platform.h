@@ -35,6 +35,9 @@ enum class CodePage {
 
 // The code page of the process's LC_CTYPE locale, or the test override.
 CodePage SystemCodePage();
+// The code page of a codeset name as the C library reports it ("UTF-8",
+// "SHIFT_JIS", "CP936", "ANSI_X3.4-1968", ...).
+CodePage CodePageOfCodeset(const char* codeset);
 
 // Byte length of the character that starts with this byte: 2 for a lead byte
 // of a double-byte code page, 2 to 4 for a UTF-8 lead byte, else 1.
@@ -84,6 +87,10 @@ struct Hooks {
     uint64_t failAllocAt = 0;
     // Allocations counted since the hook was last armed.
     uint64_t allocCount = 0;
+    // The last codeset name looked up and its code page, so that the
+    // lookup costs one comparison while the locale stays the same.
+    char cachedCodeset[40] = {};
+    CodePage cachedCodePage = CodePage::Utf8;
     // Code page forced by a test; used when hasCodePage is set.
     bool hasCodePage = false;
     CodePage codePage = CodePage::Utf8;

@@ -59,10 +59,8 @@ void* BlockResize(void* block, std::size_t oldBytes, std::size_t newBytes) {
 
 void BlockFree(void* block) { std::free(block); }
 
-CodePage SystemCodePage() {
-    const Hooks& hooks = TestHooks();
-    if (hooks.hasCodePage) return hooks.codePage;
-    const std::string cs = NormalizeCodeset(nl_langinfo(CODESET));
+CodePage CodePageOfCodeset(const char* codeset) {
+    const std::string cs = NormalizeCodeset(codeset);
     if (cs == "UTF8") return CodePage::Utf8;
     if (cs == "SHIFTJIS" || cs == "SJIS" || cs == "CP932" || cs == "WINDOWS31J") {
         return CodePage::ShiftJis;
@@ -76,6 +74,24 @@ CodePage SystemCodePage() {
         return CodePage::Utf8;
     }
     return CodePage::SingleByte;
+}
+
+CodePage SystemCodePage() {
+    Hooks& hooks = TestHooks();
+    if (hooks.hasCodePage) return hooks.codePage;
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr) codeset = "";
+    if (std::strncmp(codeset, hooks.cachedCodeset, sizeof hooks.cachedCodeset) == 0 &&
+        hooks.cachedCodeset[0] != '\0') {
+        return hooks.cachedCodePage;
+    }
+    hooks.cachedCodePage = CodePageOfCodeset(codeset);
+    if (std::strlen(codeset) < sizeof hooks.cachedCodeset) {
+        std::strcpy(hooks.cachedCodeset, codeset);
+    } else {
+        hooks.cachedCodeset[0] = '\0';  // too long to cache: looked up each time
+    }
+    return hooks.cachedCodePage;
 }
 
 std::string WindowsDirectory() {

@@ -2,6 +2,9 @@
 // readable record descriptions and cards read from text.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>

@@ -63,6 +63,27 @@ TEST(CodePage, CharacterLengthsOfEachCodePage) {
     }
 }
 
+TEST(CodePage, CodesetNames) {
+    const std::pair<const char*, CodePage> cases[] = {
+        {"UTF-8", CodePage::Utf8},
+        {"utf8", CodePage::Utf8},
+        {"ANSI_X3.4-1968", CodePage::Utf8},
+        {"", CodePage::Utf8},
+        {"SHIFT_JIS", CodePage::ShiftJis},
+        {"CP932", CodePage::ShiftJis},
+        {"GBK", CodePage::Gbk},
+        {"CP936", CodePage::Gbk},
+        {"CP949", CodePage::Uhc},
+        {"EUC-KR", CodePage::Uhc},
+        {"BIG5", CodePage::Big5},
+        {"ISO-8859-1", CodePage::SingleByte},
+        {"KOI8-R", CodePage::SingleByte},
+    };
+    for (const auto& [name, cp] : cases) {
+        EXPECT_EQ(ruxel::platform::CodePageOfCodeset(name), cp) << name;
+    }
+}
+
 TEST(CodePage, FollowsTheLocaleAndCountsTheCLocaleAsUtf8) {
     ruxel::platform::ClearCodePageOverride();
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "book/addr_book.h"
+#include "book/book_io.h"
 #include "frame/export_guard.h"
 #include "platform/platform.h"
 #include "wab/ab_session.h"
@@ -125,5 +126,7 @@ RUXEL_EXPORT int32_t ruxelSaveWAB(uint32_t ignored, AddrBook* book) {
     (void)ignored;
     if (book == nullptr) return RUXEL_E_NULL_SAVE_WAB;
     if (book->Origin != 1 && book->Origin != 2) return RUXEL_E_SAVE_WAB_NOT_EXTERNAL;
-    return ruxel::kNotBuiltYet;  // the settings file's select-dial step is not built yet
+    // The same step as flag 2 of a save; what it reports is not passed on.
+    (void)Guarded(RUXEL_E_FILE_WRITE, [&] { return ruxel::SaveSelectDialList(*book); });
+    return RUXEL_OK;
 }

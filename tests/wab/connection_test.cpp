@@ -2,6 +2,9 @@
 // personal address book, every failure code, and giving everything back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "book/addr_book.h"
@@ -23,12 +26,20 @@ using wabtest::Connection;
 
 class ConnectionTest : public wabtest::WabTest {
  protected:
-    // A book of its own with two addresses (Origin 0).
+    // A book loaded from its own file, with two addresses (Origin 0).
     void FillOwnBook(AddrBook* book) {
-        for (const char* name : {"Own 1", "Own 2"}) {
-            AddrData a = MakeAddress(name, "123");
-            ASSERT_EQ(ruxelAddAddrData(book, &a), RUXEL_OK);
+        const std::string path = Dir() + "/own.book";
+        {
+            BookHandle own;
+            for (const char* name : {"Own 1", "Own 2"}) {
+                AddrData a = MakeAddress(name, "123");
+                ASSERT_EQ(ruxelAddAddrData(own, &a), RUXEL_OK);
+            }
+            ASSERT_EQ(ruxelSaveAddrBookEx(own, path.c_str(), RUXEL_SAVE_BOOK), RUXEL_OK);
         }
+        ASSERT_EQ(ruxelLoadAddrBookEx(book, path.c_str(), 0), RUXEL_OK);
+        ASSERT_EQ(ruxel::test::AddrCount(book), 2);
+        ASSERT_EQ(book->Origin, 0);
     }
 };
 
@@ -336,6 +347,58 @@ TEST_F(ConnectionTest, SaveWabNeedsABookFilledFromOutside) {
     BookHandle book;
     EXPECT_EQ(ruxelSaveWAB(0, nullptr), RUXEL_E_NULL_SAVE_WAB);
     EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_E_SAVE_WAB_NOT_EXTERNAL);
+    FillOwnBook(book);
+    EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_E_SAVE_WAB_NOT_EXTERNAL);
+    // Nothing was written.
+    EXPECT_FALSE(std::filesystem::exists(Dir() + "/ruxst04a.ini"));
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST_F(ConnectionTest, SaveWabKeepsTheSelectDialListOfAPick) {
+    FaxPerson("a", "Ada", "111");
+    FaxPerson("b", "Bob", "222");
+    List("t", "Team", {"b"});
+    Dialogs({{wabtest::DialogResult::Confirm, {{"t", MAPI_TO}, {"a", MAPI_TO}}}});
+    BookHandle book;
+    CheckOptions options{16, 0, 0, 50};
+    ASSERT_EQ(ruxelOpenWAB(nullptr, book, nullptr, &options, nullptr), RUXEL_OK);
+    ASSERT_EQ(ruxel::test::SelectDialCount(book), 2);
+    EXPECT_EQ(ruxelSaveWAB(12345, book), RUXEL_OK);
+    const std::string settings = ReadFile(Dir() + "/ruxst04a.ini");
+    EXPECT_NE(settings.find("[DIALLIST]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("LIST=0;268435456"), std::string::npos) << settings;
+    // A book of its own loaded afterwards reads the list back; its file has
+    // no groups, so only the address entry stays.
+    BookHandle own;
+    FillOwnBook(own);
+    const std::vector<SelectDialData> back = ruxel::test::SelectDial(own);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].Index, 0u);
+    EXPECT_EQ(back[0].Kind, static_cast<uint32_t>(RUXEL_KIND_ADDRESS));
+}
+
+TEST_F(ConnectionTest, SaveWabAfterALoadWritesTheEmptyListAndIgnoresFailures) {
+    { std::ofstream(Dir() + "/ruxst04a.ini", std::ios::binary) << "[DIALLIST]\r\nLIST=4;5\r\n"; }
+    FaxPerson("a", "Ada", "111");
+    Root({"a"});
+    BookHandle book;
+    ASSERT_EQ(ruxelLoadWAB(nullptr, book), RUXEL_OK);
+    EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_OK);
+    EXPECT_EQ(ReadFile(Dir() + "/ruxst04a.ini").find("LIST=4;5"), std::string::npos);
+    // A settings file that cannot be written: still 0.
+    const std::string unwritable = Dir() + "/no-such-dir/ruxst04a.ini";
+    ruxelSetSettingFile(unwritable.c_str());
+    EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_OK);
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+    // A book of the other external kind is saved the same way.
+    book.get()->Origin = 2;
+    EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_OK);
 }
 
 }  // namespace

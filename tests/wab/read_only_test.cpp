@@ -91,6 +91,8 @@ TEST_F(ReadOnlyTest, ReadingSendModeAndCheckingStillWork) {
     CheckSummary summary{};
     EXPECT_EQ(ruxelCheckSelectDialData(book, &entry, &options, &summary), RUXEL_OK);
     EXPECT_EQ(summary.Flags, 0u);
+    EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_OK);
+    EXPECT_EQ(ruxel::test::SelectDialCount(book), 2);
 }
 
 }  // namespace

@@ -318,6 +318,21 @@ TEST_F(ConnectionTest, TheInternalStepsRefuseAClosedConnectionOrNoBook) {
     EXPECT_EQ(P().account.loads, 0);
 }
 
+TEST_F(ConnectionTest, AProviderWrittenInCFromTheHeaderAloneServesTheLibrary) {
+    WriteProviderSetting(RUXELAB_C_PROVIDER);
+    EXPECT_EQ(ruxelCanUseWAB(), RUXEL_OK);
+    Connection connection({"Fax"});
+    BookHandle book;
+    ASSERT_EQ(ruxelLoadWAB(connection, book), RUXEL_OK);
+    ASSERT_EQ(ruxel::test::AddrCount(book), 1);
+    AddrData a{};
+    ASSERT_EQ(ruxelGetAddrData(book, 0, &a), RUXEL_OK);
+    EXPECT_STREQ(a.Name, "Ann (Fax)");
+    EXPECT_STREQ(a.FaxNumber, "0123");
+    CheckOptions options{16, 0, 0, 50};
+    EXPECT_EQ(ruxelOpenWAB(connection, book, nullptr, &options, nullptr), RUXEL_PICKER_CANCELLED);
+}
+
 // ---- The MAPI exports and saving -----------------------------------------
 
 TEST_F(ConnectionTest, MapiAddressBooksAreNotOffered) {

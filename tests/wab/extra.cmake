@@ -41,3 +41,14 @@ add_dependencies(test_wab_fallback wab_fallback_provider)
 add_test(NAME wab_fallback_name COMMAND test_wab_fallback)
 set_tests_properties(wab_fallback_name PROPERTIES
   ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/wab_fallback")
+
+# A provider in strict C99 from the public plug-in header alone.
+add_library(wab_c_provider MODULE ${WAB_TEST_DIR}/c_provider.c)
+target_include_directories(wab_c_provider PRIVATE ${PROJECT_SOURCE_DIR}/include)
+set_target_properties(wab_c_provider PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/wab_provider)
+target_compile_options(wab_c_provider PRIVATE -std=c99 -pedantic -Wall -Wextra -Werror)
+if(TARGET test_wab)
+  add_dependencies(test_wab wab_c_provider)
+  target_compile_definitions(test_wab PRIVATE RUXELAB_C_PROVIDER="$<TARGET_FILE:wab_c_provider>")
+endif()

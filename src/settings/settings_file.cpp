@@ -54,7 +54,9 @@ std::string SettingsFile::ReadValue(std::string_view section, std::string_view k
     // want of memory must not pass for a missing one (a load would drop the
     // saved select-dial list and report success).
     if (path_[0] == '\0' || bufferSize == 0) return {};
-    const std::optional<std::string> bytes = settings_store::Read(path_);
+    int32_t error = 0;
+    const std::optional<std::string> bytes = settings_store::Read(path_, &error);
+    if (error != 0 && readError_ == 0) readError_ = error;
     if (!bytes) return {};
     const platform::CodePage cp = platform::SystemCodePage();
     std::optional<std::string> value = IniDocument::Parse(*bytes, cp).Get(section, key);

@@ -47,6 +47,10 @@ class SettingsFile {
     std::string ReadValue(std::string_view section, std::string_view key,
                           std::size_t bufferSize) const;
 
+    // The errno of the first read since construction that found the file
+    // there but could not read it (it then read as empty); 0 if none.
+    int32_t ReadError() const { return readError_; }
+
     // Entries of "DIALLIST"/"LIST": 0 when the value is missing or empty.
     uint32_t CountDialList() const;
     // Fills count entries from "DIALLIST"/"LIST"; missing pieces read as
@@ -82,6 +86,7 @@ class SettingsFile {
     IniChanges changes_;
     // A write could not be recorded (no memory): Save then fails.
     bool changesLost_ = false;
+    mutable int32_t readError_ = 0;
 };
 
 }  // namespace ruxel

@@ -4,6 +4,7 @@
 // disk is always either the previous table or the complete new one.
 #include <string>
 
+#include "frame/library_state.h"
 #include "platform/file.h"
 #include "speeddial/speed_dial_format.h"
 #include "speeddial/speed_dial_table.h"
@@ -40,7 +41,13 @@ int32_t SpeedDialTable::SaveFile() const {
         return RUXEL_E_SPEED_DIAL_OPEN;
     }
     file.Write(bytes);
-    return file.Commit() == 0 ? RUXEL_OK : RUXEL_E_FILE_WRITE;
+    if (const int32_t error = file.Commit()) {
+        // As for every file that cannot be written completely, the errno
+        // becomes the last-error value.
+        SetLastError(error);
+        return RUXEL_E_FILE_WRITE;
+    }
+    return RUXEL_OK;
 }
 
 }  // namespace ruxel

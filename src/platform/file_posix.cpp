@@ -239,8 +239,9 @@ File::~File() {
     }
 }
 
-int32_t File::Open(const char* path, FileMode mode) {
+int32_t File::Open(const char* path, FileMode mode, FilePermissions permissions) {
     if (IsOpen()) Close();
+    permissions_ = permissions;
     if (path == nullptr) return EINVAL;
     if (::strnlen(path, kMaxPathBytes + 1) > kMaxPathBytes) return ENAMETOOLONG;
     return mode == FileMode::CreateForWrite ? OpenForWriting(path) : OpenForReading(path, mode);
@@ -486,7 +487,7 @@ int32_t File::Close() {
     if (error == 0 && SysFsync(tempFd_) != 0) error = errno;
     if (error == 0) {
         if (!createdTarget_) KeepOwnership(fd_, tempFd_);
-        (void)::fchmod(tempFd_, kSharedMode);
+        (void)::fchmod(tempFd_, ReplacementMode());
         const int fd = tempFd_;
         tempFd_ = -1;
         if (SysClose(fd) != 0) error = errno;
@@ -518,8 +519,16 @@ void File::Abort() {
     }
 }
 
+unsigned File::ReplacementMode() const {
+    struct stat old;
+    if (permissions_ == FilePermissions::Keep && !createdTarget_ && ::fstat(fd_, &old) == 0) {
+        return old.st_mode & 07777;
+    }
+    return kSharedMode;
+}
+
 void File::ReleaseReading() {
-    (void)::fchmod(fd_, kSharedMode);
+    if (permissions_ == FilePermissions::Shared) (void)::fchmod(fd_, kSharedMode);
     (void)SysClose(fd_);
     fd_ = -1;
     Reset();
@@ -532,7 +541,7 @@ void File::AbandonReplacement() {
     if (fd_ >= 0) {
         if (createdTarget_ && SameFile(fd_, target_)) {
             (void)::unlink(target_.c_str());
-        } else {
+        } else if (permissions_ == FilePermissions::Shared) {
             (void)::fchmod(fd_, kSharedMode);
         }
         (void)SysClose(fd_);

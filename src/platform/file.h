@@ -61,9 +61,11 @@ enum class FileMode {
     ReadExclusive,
     // Read. Nobody else may open the file meanwhile. Missing: created empty.
     CreateIfMissing,
-    // Read; write access is required (a read-only file is refused). Nobody
-    // else may open the file meanwhile. Missing: refused. Writes are not
-    // offered on this mode: it tests that the file could be written.
+    // Read; write access is required (a read-only file is refused), and so
+    // is a directory that would take the replacement a later CreateForWrite
+    // writes. Nobody else may open the file meanwhile. Missing: refused.
+    // Writes are not offered on this mode: it tests that the file could be
+    // written.
     ReadWriteExclusive,
     // Write a new content for the file. The target (a symbolic link is
     // followed to its real file) is locked exclusively first, then a

@@ -178,6 +178,18 @@ int32_t ResolveLinks(const char* path, std::string& out) {
     return ELOOP;
 }
 
+// 0 when the file at path could be replaced by a later CreateForWrite: the
+// directory of its real file must take a new file and a rename. Else the
+// errno that would refuse it.
+int32_t ReplaceableError(const char* path) {
+    std::string target;
+    if (const int32_t e = ResolveLinks(path, target)) return e;
+    if (::faccessat(AT_FDCWD, DirectoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
 // True when fd is the file that path names now.
 bool SameFile(int fd, const std::string& path) {
     struct stat a, b;
@@ -260,6 +272,7 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
     if (fd < 0) return errno;
     int32_t error = RegularFileError(fd);
     if (error == 0) error = Lock(fd, mode != FileMode::ReadShared);
+    if (error == 0 && mode == FileMode::ReadWriteExclusive) error = ReplaceableError(path);
     if (error != 0) {
         (void)SysClose(fd);
         return error;

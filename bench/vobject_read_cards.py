@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Imports every stand-alone card (*.vcf) of a directory with python3-vobject,
 the way a Python program would: open the file, parse its first card, read the
-value of every property. Prints "<cards> <seconds>" for the loop alone
-(interpreter start and import excluded)."""
+value of every property. One untimed round first (so that lazy set-up in
+the interpreter and the library is done), then `rounds` timed rounds. Prints
+"<cards> <seconds>" for the timed rounds alone."""
 import glob
 import os
 import sys
@@ -11,17 +12,22 @@ import time
 import vobject
 
 
+def import_all(paths):
+    for path in paths:
+        with open(path, encoding="utf-8", newline="") as f:
+            card = vobject.readOne(f.read())
+        for prop in card.getChildren():
+            _ = prop.value
+    return len(paths)
+
+
 def main(directory, rounds):
     paths = sorted(glob.glob(os.path.join(directory, "*.vcf")))
+    import_all(paths)
     cards = 0
     start = time.perf_counter()
     for _ in range(rounds):
-        for path in paths:
-            with open(path, encoding="utf-8", newline="") as f:
-                card = vobject.readOne(f.read())
-            for prop in card.getChildren():
-                _ = prop.value
-            cards += 1
+        cards += import_all(paths)
     seconds = time.perf_counter() - start
     print(cards, f"{seconds:.6f}")
 

@@ -40,6 +40,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -161,7 +162,7 @@ class File {
     std::string tempPath_;
     bool createdTarget_ = false;
 
-    std::string readBuffer_;
+    std::unique_ptr<char[]> readBuffer_;
     const char* readData_ = nullptr;
     std::size_t readPos_ = 0;
     std::size_t readLen_ = 0;

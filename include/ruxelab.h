@@ -474,12 +474,19 @@ RUXEL_API int32_t ruxelAddSelectDialData(AddrBook* book, const SelectDialData* i
 RUXEL_API int32_t ruxelDeleteSelectDialData(AddrBook* book, uint32_t index);
 
 /* Loading and saving. Load reads the saved select-dial list from the
- * settings file, then the book file (created empty when missing). */
+ * settings file, then the book file (created empty when missing). A failed
+ * load leaves the book empty; a read error of the book file fails it with
+ * -11101 (last error: the errno). An unreadable settings file reads as an
+ * empty select-dial list. */
 RUXEL_API int32_t ruxelLoadAddrBook(AddrBook* book, const char* path);
 RUXEL_API int32_t ruxelLoadAddrBookEx(AddrBook* book, const char* path, uint32_t flags);
 /* Same as ruxelSaveAddrBookEx with flags 3. */
 RUXEL_API int32_t ruxelSaveAddrBook(AddrBook* book, const char* path);
-/* flags: RUXEL_SAVE_BOOK, RUXEL_SAVE_DIAL_LIST, RUXEL_SAVE_MEMBERS. */
+/* flags: RUXEL_SAVE_BOOK, RUXEL_SAVE_DIAL_LIST, RUXEL_SAVE_MEMBERS. The
+ * settings file is rewritten once per save, atomically and under a lock.
+ * When it cannot be written the save still does every other step and then
+ * returns -11104 (last error: the errno); a failure of the book file takes
+ * precedence. */
 RUXEL_API int32_t ruxelSaveAddrBookEx(AddrBook* book, const char* path, uint32_t flags);
 
 /* Single vCard files. Load imports the first card into 804 bytes of *out;

@@ -19,6 +19,10 @@ namespace ruxel::platform {
 
 namespace {
 
+// Opens of a target that is replaced meanwhile before a writer gives up
+// checking that it locked the current file.
+constexpr int kMaxLockAttempts = 8;
+
 // Bytes read or written per system call.
 constexpr std::size_t kChunk = 64 * 1024;
 // The mode every file gets at its close: owner and group read and write.
@@ -279,22 +283,33 @@ int32_t File::OpenForWriting(const char* path) {
     if (const int32_t e = ResolveLinks(path, target)) return e;
     const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     bool created = false;
-    int fd = SysOpen(target.c_str(), flags);
-    if (fd < 0 && errno == ENOENT) {
-        fd = SysOpen(target.c_str(), flags | O_CREAT | O_EXCL, kSharedMode);
-        if (fd >= 0) {
-            created = true;
-        } else if (errno == EEXIST) {
-            fd = SysOpen(target.c_str(), flags);
+    int fd = -1;
+    int32_t error = 0;
+    // Another writer may rename its replacement over the target between our
+    // open and our lock; the lock then holds a file that is no longer the
+    // target, and what we read from it would be stale. Open again until the
+    // locked file is the one the path names.
+    for (int attempt = 0;; ++attempt) {
+        created = false;
+        fd = SysOpen(target.c_str(), flags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = SysOpen(target.c_str(), flags | O_CREAT | O_EXCL, kSharedMode);
+            if (fd >= 0) {
+                created = true;
+            } else if (errno == EEXIST) {
+                fd = SysOpen(target.c_str(), flags);
+            }
         }
-    }
-    if (fd < 0) return errno;
-    // The lock comes before anything that could change the target.
-    int32_t error = RegularFileError(fd);
-    if (error == 0) error = Lock(fd, true);
-    if (error != 0) {
+        if (fd < 0) return errno;
+        // The lock comes before anything that could change the target.
+        error = RegularFileError(fd);
+        if (error == 0) error = Lock(fd, true);
+        if (error != 0) {
+            (void)SysClose(fd);
+            return error;
+        }
+        if (SameFile(fd, target) || attempt == kMaxLockAttempts) break;
         (void)SysClose(fd);
-        return error;
     }
     std::string temp = JoinPath(DirectoryOf(target), ".ruxelab-XXXXXX");
     const int tempFd = SysMakeTemp(temp);

@@ -1,0 +1,26 @@
+#include "settings/ini_changes.h"
+
+namespace ruxel {
+
+void IniChanges::WriteValue(std::string_view section, std::string_view key,
+                            std::string_view value) {
+    changes_.push_back(Change{std::string(section), std::string(key), std::string(value), false});
+}
+
+void IniChanges::RemoveSection(std::string_view section) {
+    changes_.push_back(Change{std::string(section), {}, {}, true});
+}
+
+void IniChanges::ApplyTo(IniDocument& doc) const {
+    for (const Change& change : changes_) {
+        if (change.wholeSection) {
+            doc.Write(change.section, nullptr, nullptr);
+        } else {
+            const std::string_view key = change.key;
+            const std::string_view value = change.value;
+            doc.Write(change.section, &key, &value);
+        }
+    }
+}
+
+}  // namespace ruxel

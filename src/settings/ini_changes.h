@@ -1,0 +1,43 @@
+// The profile writes of one save, recorded in order so that the settings
+// file can be read, changed and written back once. Applying the list to a
+// document gives exactly the file that the same writes made one by one would
+// give.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/ini_document.h"
+
+namespace ruxel {
+
+class IniChanges {
+ public:
+    IniChanges() = default;
+    virtual ~IniChanges() = default;
+
+    // Records a write of one key; an empty value removes the key.
+    void WriteValue(std::string_view section, std::string_view key, std::string_view value);
+    // Records the removal of a whole section.
+    void RemoveSection(std::string_view section);
+
+    bool Empty() const { return changes_.empty(); }
+    std::size_t Size() const { return changes_.size(); }
+    void Clear() { changes_.clear(); }
+
+    // Applies every recorded write, in order.
+    void ApplyTo(IniDocument& doc) const;
+
+ private:
+    struct Change {
+        std::string section;
+        std::string key;
+        std::string value;
+        bool wholeSection = false;
+    };
+    std::vector<Change> changes_;
+};
+
+}  // namespace ruxel

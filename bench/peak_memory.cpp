@@ -15,7 +15,27 @@ namespace ruxel::bench {
 namespace {
 
 constexpr const char* kChildFlag = "--peak-child";
+constexpr const char* kRelayFlag = "--peak-relay";
 
+// Runs this program again with argv (argv[0] included); returns its wait
+// status.
+int SpawnSelf(char** argv) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::execv("/proc/self/exe", argv);
+        ::_exit(127);
+    }
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    return wstatus;
+}
+
+// The measuring process is a grandchild: Linux carries the peak resident
+// set of the image a process replaces by exec into ru_maxrss, so a child
+// exec'd straight from this (large) process would report this process's
+// size. The relay in between is a fresh, small image, and its own child
+// starts from that.
 PeakResult RunChild(const std::vector<std::string>& args) {
     PeakResult result;
     int fds[2];
@@ -27,6 +47,7 @@ PeakResult RunChild(const std::vector<std::string>& args) {
     std::string self = "ruxelab_bench";
     argv.push_back(self.data());
     std::vector<std::string> copies = args;
+    copies.insert(copies.begin(), kRelayFlag);
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
@@ -72,6 +93,14 @@ PeakResult MeasureLoadPeak(const std::string& bookPath, const std::string& setti
 PeakResult MeasureBaselinePeak() { return RunChild({kChildFlag, "baseline"}); }
 
 int RunPeakChildIfAsked(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], kRelayFlag) == 0) {
+        // argv[2] is kChildFlag: the measuring child gets everything but
+        // the relay flag.
+        std::vector<char*> childArgv = {argv[0]};
+        for (int i = 2; i <= argc; ++i) childArgv.push_back(argv[i]);
+        const int wstatus = SpawnSelf(childArgv.data());
+        return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1;
+    }
     if (argc < 3 || std::strcmp(argv[1], kChildFlag) != 0) return -1;
     const bool load = std::strcmp(argv[2], "load") == 0;
     if (load && argc != 5) return 2;

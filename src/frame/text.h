@@ -24,6 +24,8 @@ std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes);
 // one less than the field size. Returns true when src was cut.
 bool BoundedCopy(char* dst, const char* src, std::size_t n);
 bool BoundedCopy(char* dst, std::string_view src, std::size_t n);
+// The same with the code page given (readers look it up once per line).
+bool BoundedCopy(char* dst, std::string_view src, std::size_t n, platform::CodePage cp);
 
 // Length of a zero-terminated text inside a fixed field of the given size
 // (never reads past the field).

@@ -105,6 +105,10 @@ class File {
     // read fails (then ReadError tells why; later reads return false). A
     // line that does not fit in memory is a failed read (ENOMEM).
     bool ReadLine(std::string& line);
+    // The same line as ReadLine, as a view that stays valid until the next
+    // read, rewind or close. A line that lies whole in the read buffer is
+    // not copied.
+    bool ReadLineView(std::string_view& line);
     // Appends the rest of the file to out. Returns false when a read failed.
     bool ReadAll(std::string& out);
     // Back to the first byte. Returns 0 or the errno of the failure, which
@@ -163,6 +167,7 @@ class File {
     bool createdTarget_ = false;
 
     std::unique_ptr<char[]> readBuffer_;
+    std::string lineBuffer_;  // ReadLineView: a line that spans two reads
     const char* readData_ = nullptr;
     std::size_t readPos_ = 0;
     std::size_t readLen_ = 0;

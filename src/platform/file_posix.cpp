@@ -369,6 +369,24 @@ bool File::ReadLine(std::string& line) {
     }
 }
 
+bool File::ReadLineView(std::string_view& line) {
+    if (readPos_ < readLen_) {
+        const char* start = readData_ + readPos_;
+        const void* lf = std::memchr(start, '\n', readLen_ - readPos_);
+        if (lf != nullptr) {
+            std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            readPos_ += n + 1;
+            if (n > 0 && start[n - 1] == '\r') --n;
+            line = std::string_view(start, n);
+            return true;
+        }
+    }
+    // The line runs past the bytes at hand: put it together.
+    if (!ReadLine(lineBuffer_)) return false;
+    line = lineBuffer_;
+    return true;
+}
+
 bool File::ReadLineInto(std::string& line) {
     line.clear();
     bool any = false;
@@ -552,6 +570,7 @@ void File::Reset() {
     tempPath_.clear();
     createdTarget_ = false;
     readBuffer_.reset();
+    std::string().swap(lineBuffer_);
     readData_ = nullptr;
     readPos_ = readLen_ = 0;
     atEnd_ = false;

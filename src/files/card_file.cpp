@@ -100,17 +100,18 @@ int32_t CardFile::NextLine(Line& out, platform::CodePage cp) {
         out.value = line.substr(colon + 1, second == std::string_view::npos ? std::string_view::npos
                                                                             : second - colon - 1);
     }
-    out.types = ParseTypes(head, cp);
+    out.head = head;
     out.name = head.substr(0, FindChar(head, ';', 0, cp));
     return RUXEL_OK;
 }
 
 int32_t CardFile::ReadLine(std::string& name, uint32_t& types, std::string& value) {
+    const platform::CodePage cp = platform::SystemCodePage();
     Line line;
-    const int32_t status = NextLine(line, platform::SystemCodePage());
+    const int32_t status = NextLine(line, cp);
     if (status != RUXEL_OK) return status;
     name.assign(line.name);
-    types = line.types;
+    types = ParseTypes(line.head, cp);
     value.assign(line.value);
     return RUXEL_OK;
 }

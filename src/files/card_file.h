@@ -216,15 +216,16 @@ class CardFile {
 
  private:
     // One line split into views of the line read, valid until the next
-    // read.
+    // read. The type bits are ParseTypes(head), worked out only by the
+    // readers that look at them.
     struct Line {
+        std::string_view head;
         std::string_view name;
-        uint32_t types = 0;
         std::string_view value;
     };
 
-    // Reads and splits the next line in one pass. Callers look the code
-    // page up once per operation and pass it on.
+    // Reads and splits the next line. Callers look the code page up once
+    // per operation and pass it on.
     int32_t NextLine(Line& out, platform::CodePage cp);
     // Composes one line in out_ and writes it.
     void WriteFormatted(std::string_view fmt, std::initializer_list<FormatArg> args);

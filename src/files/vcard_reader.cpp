@@ -144,8 +144,10 @@ int32_t CardFile::ReadCardBody(AddrData& record) {
     while (NextLine(line, cp) == RUXEL_OK) {
         const std::string_view name = line.name;
         const std::string_view value = line.value;
-        const uint32_t t = line.types;
+        // Names in the order of how often a card holds them; the type bits
+        // matter only to TEL and ADR.
         if (name == "TEL") {
+            const uint32_t t = ParseTypes(line.head, cp);
             // Independent tests: one line may fill several numbers.
             if ((t & kVoice) && (t & kWork)) {
                 StoreField(record.WorkPhone, value, 40, RUXEL_TRUNC_WORK_PHONE, flags, cp);
@@ -175,7 +177,7 @@ int32_t CardFile::ReadCardBody(AddrData& record) {
         } else if (name == "TITLE") {
             StoreField(record.Title, value, 32, RUXEL_TRUNC_TITLE, flags, cp);
         } else if (name == "ADR") {
-            if (markers.Take(t)) StoreAddress(value, record, cp);
+            if (markers.Take(ParseTypes(line.head, cp))) StoreAddress(value, record, cp);
         } else if (name == "EMAIL") {
             StoreField(record.Email, value, 60, RUXEL_TRUNC_EMAIL, flags, cp);
         } else if (name == "NDV") {

@@ -98,15 +98,8 @@ int32_t ParseDecimal(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-std::size_t FindChar(std::string_view text, char c, std::size_t from, platform::CodePage cp) {
-    switch (cp) {
-        case platform::CodePage::Utf8:
-        case platform::CodePage::SingleByte:
-            // No byte below 0x80 is ever part of another character here.
-            return text.find(c, from);
-        default:
-            break;
-    }
+std::size_t FindCharMultiByte(std::string_view text, char c, std::size_t from,
+                              platform::CodePage cp) {
     for (std::size_t i = from; i < text.size();) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (text[i] == c) return i;

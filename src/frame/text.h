@@ -53,7 +53,18 @@ int32_t ParseDecimal(std::string_view text);
 // character of its own: in a double-byte code page the trail byte of a
 // character is never taken for c. npos when there is none. c is a character
 // below 0x80.
-std::size_t FindChar(std::string_view text, char c, std::size_t from, platform::CodePage cp);
+// FindChar's walk, character by character, for the double-byte code pages.
+std::size_t FindCharMultiByte(std::string_view text, char c, std::size_t from,
+                              platform::CodePage cp);
+inline std::size_t FindChar(std::string_view text, char c, std::size_t from,
+                            platform::CodePage cp) {
+    // No byte below 0x80 is ever part of another character in UTF-8 or a
+    // single-byte code page: a plain search is exact.
+    if (cp == platform::CodePage::Utf8 || cp == platform::CodePage::SingleByte) {
+        return text.find(c, from);
+    }
+    return FindCharMultiByte(text, c, from, cp);
+}
 std::size_t FindChar(std::string_view text, char c, std::size_t from = 0);
 
 // The index-th field of text split at sep (searched with FindChar); empty

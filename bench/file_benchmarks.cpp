@@ -29,6 +29,10 @@ void LoadBook(benchmark::State& state, uint32_t n) {
     ruxelSetSettingFile(data.settingsPath.c_str());
     AddrBook* book = nullptr;
     ruxelInitAddrBook(&book);
+    // One untimed load first, as the limit reads once before timing: the
+    // figures are those of a warm system (file in the page cache, memory
+    // that the system has just had back).
+    ruxelLoadAddrBook(book, data.bookPath.c_str());
     for (auto _ : state) {
         if (ruxelLoadAddrBook(book, data.bookPath.c_str()) != RUXEL_OK) {
             state.SkipWithError("load failed");
@@ -69,6 +73,7 @@ void SaveBook(benchmark::State& state, uint32_t n) {
     ruxelInitAddrBook(&book);
     FillBook(*book, data.book, &data.book.selectDial);
     const std::string out = BenchContext::Get().Dir() + "/saved-" + std::to_string(n) + ".txt";
+    ruxelSaveAddrBookEx(book, out.c_str(), RUXEL_SAVE_BOOK);  // untimed, as for the load
     for (auto _ : state) {
         ::unlink(out.c_str());  // both this and the limit write a new file
         const Clock::time_point start = Clock::now();
@@ -90,6 +95,7 @@ void LimitWrite(benchmark::State& state, uint32_t n) {
     Dataset& data = BenchContext::Get().Data(n);
     const std::vector<char> bytes = ReadWholeFile(data.bookPath);
     const std::string out = BenchContext::Get().Dir() + "/limit-" + std::to_string(n) + ".txt";
+    WriteAndSync(out, bytes);  // untimed, as for the save
     for (auto _ : state) {
         ::unlink(out.c_str());
         const Clock::time_point start = Clock::now();

@@ -43,6 +43,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -115,6 +116,10 @@ class File {
     // read fails (then ReadError tells why; later reads return false). A
     // line that does not fit in memory is a failed read (ENOMEM).
     bool ReadLine(std::string& line);
+    // The same line as ReadLine, as a view that stays valid until the next
+    // read, rewind or close. A line that lies whole in the read buffer is
+    // not copied.
+    bool ReadLineView(std::string_view& line);
     // Appends the rest of the file to out. Returns false when a read failed.
     bool ReadAll(std::string& out);
     // Back to the first byte. Returns 0 or the errno of the failure, which
@@ -175,7 +180,8 @@ class File {
     bool createdTarget_ = false;
     FilePermissions permissions_ = FilePermissions::Shared;
 
-    std::string readBuffer_;
+    std::unique_ptr<char[]> readBuffer_;
+    std::string lineBuffer_;  // ReadLineView: a line that spans two reads
     const char* readData_ = nullptr;
     std::size_t readPos_ = 0;
     std::size_t readLen_ = 0;

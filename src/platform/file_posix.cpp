@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/file.h"
@@ -208,6 +209,15 @@ void KeepOwnership(int from, int to) {
     if (old.st_gid != now.st_gid) (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
 }
 
+// The permission step on an open file: mode 0660. A file that has it
+// already is left alone (changing a mode dirties the inode, which costs
+// more than the look).
+void ShareMode(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) == kSharedMode) return;
+    (void)::fchmod(fd, kSharedMode);
+}
+
 // Makes the rename durable. Failures are ignored: the new content is already
 // in place and complete.
 void SyncDirectory(const std::string& dir) {
@@ -348,8 +358,9 @@ bool File::Refill() {
     if (state_ == State::Memory || state_ == State::Closed || atEnd_ || readError_ != 0) {
         return false;
     }
-    if (readBuffer_.size() < kChunk) readBuffer_.resize(kChunk);
-    const ssize_t n = SysRead(fd_, readBuffer_.data(), kChunk);
+    // Not zero-filled: only the bytes a read stores are ever looked at.
+    if (!readBuffer_) readBuffer_ = std::make_unique_for_overwrite<char[]>(kChunk);
+    const ssize_t n = SysRead(fd_, readBuffer_.get(), kChunk);
     if (n < 0) {
         readError_ = errno != 0 ? errno : EIO;
         return false;
@@ -358,7 +369,7 @@ bool File::Refill() {
         atEnd_ = true;
         return false;
     }
-    readData_ = readBuffer_.data();
+    readData_ = readBuffer_.get();
     readPos_ = 0;
     readLen_ = static_cast<std::size_t>(n);
     return true;
@@ -373,6 +384,24 @@ bool File::ReadLine(std::string& line) {
         if (readError_ == 0) readError_ = ENOMEM;
         return false;
     }
+}
+
+bool File::ReadLineView(std::string_view& line) {
+    if (readPos_ < readLen_) {
+        const char* start = readData_ + readPos_;
+        const void* lf = std::memchr(start, '\n', readLen_ - readPos_);
+        if (lf != nullptr) {
+            std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            readPos_ += n + 1;
+            if (n > 0 && start[n - 1] == '\r') --n;
+            line = std::string_view(start, n);
+            return true;
+        }
+    }
+    // The line runs past the bytes at hand: put it together.
+    if (!ReadLine(lineBuffer_)) return false;
+    line = lineBuffer_;
+    return true;
 }
 
 bool File::ReadLineInto(std::string& line) {
@@ -541,7 +570,7 @@ unsigned File::ReplacementMode() const {
 }
 
 void File::ReleaseReading() {
-    if (permissions_ == FilePermissions::Shared) (void)::fchmod(fd_, kSharedMode);
+    if (permissions_ == FilePermissions::Shared) ShareMode(fd_);
     (void)SysClose(fd_);
     fd_ = -1;
     Reset();
@@ -555,7 +584,7 @@ void File::AbandonReplacement() {
         if (createdTarget_ && SameFile(fd_, target_)) {
             (void)::unlink(target_.c_str());
         } else if (permissions_ == FilePermissions::Shared) {
-            (void)::fchmod(fd_, kSharedMode);
+            ShareMode(fd_);
         }
         (void)SysClose(fd_);
         fd_ = -1;
@@ -570,7 +599,8 @@ void File::Reset() {
     target_.clear();
     tempPath_.clear();
     createdTarget_ = false;
-    std::string().swap(readBuffer_);
+    readBuffer_.reset();
+    std::string().swap(lineBuffer_);
     readData_ = nullptr;
     readPos_ = readLen_ = 0;
     atEnd_ = false;

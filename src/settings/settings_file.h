@@ -41,7 +41,9 @@ class SettingsFile {
 
     // The value of one key as read into a buffer of bufferSize bytes: at
     // most bufferSize - 1 bytes, never ending inside a character; empty
-    // when the file, the section or the key is missing.
+    // when the file, the section or the key is missing or the file cannot
+    // be read. Throws std::bad_alloc when memory runs out (so do the list
+    // readers below).
     std::string ReadValue(std::string_view section, std::string_view key,
                           std::size_t bufferSize) const;
 

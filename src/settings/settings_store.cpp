@@ -42,7 +42,12 @@ std::optional<std::string> Read(const char* path) {
     platform::File file;
     if (OpenWaiting(file, path, platform::FileMode::ReadShared) != 0) return std::nullopt;
     std::string bytes;
-    if (!file.ReadAll(bytes)) return std::nullopt;
+    if (!file.ReadAll(bytes)) {
+        // A file that does not fit in memory is not an empty file: its
+        // reader must fail rather than take its keys for missing.
+        if (file.ReadError() == ENOMEM) throw std::bad_alloc();
+        return std::nullopt;
+    }
     file.Close();
     return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -141,7 +142,12 @@ Case::Case() {
         oldWindir_ = old;
         hadWindir_ = true;
     }
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/ruxelab-oom-XXXXXX";
+    // $TMPDIR when set, else /dev/shm when there is one (the walk syncs
+    // many small files; there that costs nothing), else the system's.
+    std::string base = std::filesystem::temp_directory_path().string();
+    const char* tmp = std::getenv("TMPDIR");
+    if ((tmp == nullptr || *tmp == '\0') && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+    std::string pattern = base + "/ruxelab-oom-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) dir = pattern;
     EXPECT_FALSE(dir.empty());
     card = Path("card.vcf");
@@ -151,6 +157,9 @@ Case::Case() {
 }
 
 Case::~Case() {
+    if (session != nullptr) {
+        EXPECT_EQ(ruxelExitWAB(session), RUXEL_OK);
+    }
     if (book != nullptr) {
         EXPECT_EQ(ruxelExitAddrBook(book), RUXEL_OK);
     }
@@ -186,6 +195,47 @@ int32_t CallFailingAt(uint64_t n, const std::function<int32_t()>& call, bool& re
     return status;
 }
 
+// A book with every kind of content: addresses with and without usable
+// destinations, two groups, a select-dial list with its member list, two
+// speed-dial slots saved to their file, the lists of a check, a vCard file;
+// then one more address that the member list has not seen yet, so that the
+// next rebuild has to grow its arrays.
+void FillScene(Case& c) {
+    AddrBook* b = c.book;
+    const AddrData addresses[] = {
+        test::MakeAddress("Ana Ruiz", "0044 20 7946 0018", "ana@example.co.uk", RUXEL_SEND_FAX),
+        test::MakeAddress("Tom Okafor", "+49 30 5550 1234", "", RUXEL_SEND_FAX),
+        test::MakeAddress("Mia Chen", "", "mia.chen@example.org", RUXEL_SEND_EMAIL),
+        test::MakeAddress("Bad Number", "03/1234 5678", "", RUXEL_SEND_FAX),
+        test::MakeAddress("Front Desk", "", "", RUXEL_SEND_DEVICE, "gw@example.org(FAX#0301234)"),
+        test::MakeAddress("Lea Brandt", "(089) 123-456", "lea@example.de", RUXEL_SEND_EMAIL,
+                          "dev@example.de"),
+    };
+    for (const AddrData& a : addresses) ASSERT_EQ(ruxelAddAddrData(b, &a), RUXEL_OK);
+    const GroupData g0 = test::MakeGroup("Sales", {0, 1, 2});
+    const GroupData g1 = test::MakeGroup("Support [night]", {5, 3});
+    ASSERT_EQ(ruxelAddGroupData(b, &g0), RUXEL_OK);
+    ASSERT_EQ(ruxelAddGroupData(b, &g1), RUXEL_OK);
+    for (const SelectDialData e :
+         {SelectDialData{0, RUXEL_KIND_GROUP}, SelectDialData{3, RUXEL_KIND_ADDRESS},
+          SelectDialData{1, RUXEL_KIND_GROUP}}) {
+        ASSERT_EQ(ruxelAddSelectDialData(b, &e), RUXEL_OK);
+    }
+    const SelectDialData address0{0, RUXEL_KIND_ADDRESS};
+    const SelectDialData group0{0, RUXEL_KIND_GROUP};
+    ASSERT_EQ(ruxelSetSpeedDialFromIndexData(b, 0, &address0), RUXEL_OK);
+    ASSERT_EQ(ruxelSetSpeedDialFromIndexData(b, 1, &group0), RUXEL_OK);
+    ASSERT_EQ(ruxelSaveSpeedDial(b), RUXEL_OK);
+    const CheckOptions options{16, 1, 0, 50};
+    const SelectDialData group1{1, RUXEL_KIND_GROUP};
+    CheckSummary summary{};
+    ASSERT_EQ(ruxelCheckSelectDialData(b, &group1, &options, &summary), RUXEL_OK);
+    ASSERT_EQ(ruxelSaveVCard(c.card.c_str(), &addresses[5]), RUXEL_OK);
+    const AddrData late = test::MakeAddress("Late Entry", "0301 999", "late@example.org");
+    ASSERT_EQ(ruxelAddAddrData(b, &late), RUXEL_OK);
+    c.watched = {c.SpeedDialFile(), c.card};
+}
+
 void ExpectUsable(Case& c) {
     AddrBook* b = c.book;
     int32_t addresses = -1, groups = -1, entries = -1, members = -1;
@@ -209,7 +259,12 @@ void ExpectUsable(Case& c) {
         SelectMemberData m;
         EXPECT_EQ(ruxelGetSelectMemberData(b, static_cast<uint32_t>(i), &m), RUXEL_OK);
     }
-    if (b->Origin != 0) return;  // the change exports refuse an external book
+    if (b->Origin != 0) {
+        // The change exports refuse an external book; its select-dial list
+        // can still be kept.
+        EXPECT_EQ(ruxelSaveWAB(0, b), RUXEL_OK);
+        return;
+    }
 
     // Changed: a new address, selected; the rebuilt list is whole again.
     AddrData added = test::MakeAddress("Usable Again", "0301 555", "again@example.org");
@@ -239,7 +294,63 @@ void ExpectUsable(Case& c) {
     EXPECT_EQ(ruxelDeleteAddrData(b, 0), RUXEL_OK);
     EXPECT_EQ(test::Members(b), ExpectedMembers(b));
     ExpectSound(b);
+
+    // Saved with every flag, and loaded into a book of its own.
+    const std::string saved = c.Path("usable-book.txt");
+    EXPECT_EQ(ruxelSaveAddrBookEx(b, saved.c_str(), 7), RUXEL_OK);
+    AddrBook* again = nullptr;
+    ASSERT_EQ(ruxelInitAddrBook(&again), RUXEL_OK);
+    EXPECT_EQ(ruxelLoadAddrBookEx(again, saved.c_str(), 0), RUXEL_OK);
+    EXPECT_EQ(again->AddrCount, b->AddrCount);
+    EXPECT_EQ(again->GroupCount, b->GroupCount);
+    EXPECT_EQ(again->SelectDialCount, b->SelectDialCount);
+    EXPECT_EQ(ruxelExitAddrBook(again), RUXEL_OK);
 }
+
+namespace {
+
+// Which parts of two snapshots differ, for failure messages.
+std::string WhatDiffers(const Snapshot& a, const Snapshot& b) {
+    std::string out;
+    if (!(a.book == b.book)) out += "book (" + Describe(a.book) + ") ";
+    if (a.output != b.output) out += "output ";
+    for (std::size_t i = 0; i < a.files.size() && i < b.files.size(); ++i) {
+        if (a.files[i] != b.files[i]) {
+            out += "file " + std::to_string(i) + " (" + std::to_string(a.files[i].size()) +
+                   " bytes instead of " + std::to_string(b.files[i].size()) + ") ";
+            if (std::getenv("RUXELAB_OOM_SHOW_FILES") != nullptr) {
+                out += "\n---- got\n" + a.files[i] + "\n---- wanted\n" + b.files[i] + "\n";
+            }
+        }
+    }
+    return out;
+}
+
+// A part of the complete result: no more addresses and groups, each of them
+// one of the complete result's.
+void ExpectPartOf(const BookState& part, const BookState& whole) {
+    EXPECT_LE(part.addresses.size(), whole.addresses.size());
+    EXPECT_LE(part.groups.size(), whole.groups.size());
+    for (const std::string& a : part.addresses) {
+        const std::string pub = a.substr(0, RUXEL_ADDR_PUBLIC_SIZE);
+        bool found = false;
+        for (const std::string& w : whole.addresses) {
+            found = found || w.compare(0, RUXEL_ADDR_PUBLIC_SIZE, pub) == 0;
+        }
+        EXPECT_TRUE(found) << "an address that the complete call does not make";
+    }
+}
+
+// Each watched file is whole: as it was, or as the complete call left it.
+void ExpectFilesWhole(const Snapshot& after, const Snapshot& before, const Snapshot& reference) {
+    ASSERT_EQ(after.files.size(), before.files.size());
+    for (std::size_t i = 0; i < after.files.size(); ++i) {
+        EXPECT_TRUE(after.files[i] == before.files[i] || after.files[i] == reference.files[i])
+            << "watched file " << i << " is neither the old nor the new one";
+    }
+}
+
+}  // namespace
 
 WalkResult Walk(const Operation& op) {
     SCOPED_TRACE(op.name);
@@ -253,56 +364,88 @@ WalkResult Walk(const Operation& op) {
         EXPECT_EQ(op.call(c), RUXEL_OK) << "the call fails without any refusal";
         reference = Take(c);
     }
+    if (op.afterScene) op.afterScene();
+    // The complete call made twice: a call repeated after a failure that
+    // had already written some file rewrites it from its new content (a
+    // settings rewrite moves the sections it replaces to the end).
+    Snapshot twice;
+    {
+        Case c;
+        op.setup(c);
+        EXPECT_EQ(op.call(c), RUXEL_OK);
+        EXPECT_EQ(op.call(c), RUXEL_OK);
+        twice = Take(c);
+    }
+    if (op.afterScene) op.afterScene();
 
     for (uint64_t n = 1; n <= kMostPoints; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n));
-        Case c;
-        op.setup(c);
-        const Snapshot before = Take(c);
-        bool reached = false;
-        const int32_t status = CallFailingAt(
-            n, [&] { return op.call(c); }, reached);
-        const Snapshot after = Take(c);
-        ExpectSound(c.book);
-        if (!reached) {
-            EXPECT_EQ(status, RUXEL_OK);
-            EXPECT_TRUE(after == reference) << Describe(after.book);
-            result.points = n - 1;
-            break;
+        bool done = false;
+        {
+            Case c;
+            op.setup(c);
+            const Snapshot before = Take(c);
+            bool reached = false;
+            const int32_t status = CallFailingAt(
+                n, [&] { return op.call(c); }, reached);
+            const Snapshot after = Take(c);
+            ExpectSound(c.book);
+            if (!reached) {
+                EXPECT_EQ(status, RUXEL_OK);
+                EXPECT_TRUE(after == reference) << Describe(after.book);
+                result.points = n - 1;
+                done = true;
+            } else if (status == RUXEL_OK) {
+                // A refusal the call absorbed (a shrink that keeps the bigger
+                // block): the result must be complete all the same.
+                ++result.absorbed;
+                if (op.partialResults) {
+                    ExpectPartOf(after.book, reference.book);
+                } else {
+                    EXPECT_TRUE(after == reference)
+                        << "0 with a result that differs: " << Describe(after.book)
+                        << " instead of " << Describe(reference.book);
+                }
+            } else {
+                ++result.failures;
+                EXPECT_NE(std::find(op.failureCodes.begin(), op.failureCodes.end(), status),
+                          op.failureCodes.end())
+                    << "status " << status;
+                // Memory that the book's own arrays could not get: nothing
+                // changed. A member list that could not be rebuilt: the old one
+                // stands.
+                if (op.emptiesOnFailure) {
+                    EXPECT_TRUE(after.book.addresses.empty() && after.book.groups.empty() &&
+                                after.book.selectDial.empty() && after.book.members.empty())
+                        << Describe(after.book);
+                } else if (status == RUXEL_E_ALLOC_ADDRESSES || status == RUXEL_E_ALLOC_GROUPS ||
+                           status == RUXEL_E_ALLOC_SELECT_DIAL) {
+                    EXPECT_TRUE(after.book == before.book) << Describe(after.book);
+                } else if (status == RUXEL_E_ALLOC_MEMBER_MARKS ||
+                           status == RUXEL_E_ALLOC_MEMBER_LIST) {
+                    EXPECT_EQ(after.book.members, before.book.members);
+                }
+                // A failed call never leaves a file torn or half replaced.
+                ExpectFilesWhole(after, before, reference);
+                if (op.partialResults) ExpectPartOf(after.book, reference.book);
+                if (op.checkFailure) op.checkFailure(c, status, before);
+                if (op.retryAlways || after == before) {
+                    SCOPED_TRACE("called again");
+                    EXPECT_EQ(op.call(c), RUXEL_OK);
+                    const Snapshot again = Take(c);
+                EXPECT_TRUE(again.book == reference.book && again.output == reference.output)
+                    << WhatDiffers(again, reference);
+                for (std::size_t i = 0; i < again.files.size(); ++i) {
+                    EXPECT_TRUE(again.files[i] == reference.files[i] ||
+                                again.files[i] == twice.files[i])
+                        << WhatDiffers(again, reference);
+                }
+                }
+            }
+            if (!done) ExpectUsable(c);
         }
-        if (status == RUXEL_OK) {
-            // A refusal the call absorbed (a shrink that keeps the bigger
-            // block): the result must be complete all the same.
-            ++result.absorbed;
-            EXPECT_TRUE(after == reference)
-                << "0 with a result that differs: " << Describe(after.book) << " instead of "
-                << Describe(reference.book);
-        } else {
-            ++result.failures;
-            EXPECT_NE(std::find(op.failureCodes.begin(), op.failureCodes.end(), status),
-                      op.failureCodes.end())
-                << "status " << status;
-            // Memory that the book's own arrays could not get: nothing
-            // changed. A member list that could not be rebuilt: the old one
-            // stands.
-            if (status == RUXEL_E_ALLOC_ADDRESSES || status == RUXEL_E_ALLOC_GROUPS ||
-                status == RUXEL_E_ALLOC_SELECT_DIAL) {
-                EXPECT_TRUE(after.book == before.book) << Describe(after.book);
-            }
-            if (status == RUXEL_E_ALLOC_MEMBER_MARKS || status == RUXEL_E_ALLOC_MEMBER_LIST) {
-                EXPECT_EQ(after.book.members, before.book.members);
-            }
-            // A failed call never leaves a file torn or half replaced.
-            EXPECT_TRUE(after.files == before.files) << "a watched file changed";
-            if (op.checkFailure) op.checkFailure(c, status, before);
-            if (op.retryAlways || after == before) {
-                SCOPED_TRACE("called again");
-                EXPECT_EQ(op.call(c), RUXEL_OK);
-                EXPECT_TRUE(Take(c) == reference) << Describe(Take(c).book);
-            }
-        }
-        ExpectUsable(c);
-        if (::testing::Test::HasFatalFailure()) break;
+        if (op.afterScene) op.afterScene();
+        if (done || ::testing::Test::HasFatalFailure()) break;
     }
     EXPECT_GT(result.points, 0u) << "the call made no allocation to walk";
     std::printf("  %-32s %4llu allocation points, %4llu failures, %3llu absorbed\n",

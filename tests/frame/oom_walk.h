@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ruxelab.h"
@@ -49,6 +50,9 @@ class Case {
     Case& operator=(const Case&) = delete;
 
     AddrBook* book = nullptr;
+    // A connection to the external address book, when the scene has one
+    // (ended with the scene).
+    AbSession* session = nullptr;
     std::string dir;
     // A vCard file of the scene (its path is made before any call, because
     // a call may not allocate anything of the test's own).
@@ -58,7 +62,7 @@ class Case {
     void SetOutput(const void* bytes, std::size_t size);
     std::string Output() const { return std::string(output_, outputSize_); }
     // Files whose bytes are compared: a failed call must leave each whole,
-    // as it was.
+    // either as it was or as the complete call writes it.
     std::vector<std::string> watched;
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
@@ -81,20 +85,57 @@ struct Snapshot {
 };
 Snapshot Take(const Case& c);
 
-struct Operation {
+class Operation {
+ public:
+    Operation(std::string name, std::function<void(Case&)> setup,
+              std::function<int32_t(Case&)> call, std::vector<int32_t> failureCodes)
+        : name(std::move(name)),
+          setup(std::move(setup)),
+          call(std::move(call)),
+          failureCodes(std::move(failureCodes)) {}
+
+    Operation& CheckFailure(std::function<void(Case&, int32_t, const Snapshot&)> check) {
+        checkFailure = std::move(check);
+        return *this;
+    }
+    Operation& RetryAlways() {
+        retryAlways = true;
+        return *this;
+    }
+    Operation& EmptiesOnFailure() {
+        emptiesOnFailure = true;
+        return *this;
+    }
+    Operation& PartialResults() {
+        partialResults = true;
+        return *this;
+    }
+    Operation& AfterScene(std::function<void()> after) {
+        afterScene = std::move(after);
+        return *this;
+    }
+
     std::string name;
     // Builds the scene the call runs in (the hook is off).
     std::function<void(Case&)> setup;
     std::function<int32_t(Case&)> call;
     // The statuses the call may return when an allocation fails.
     std::vector<int32_t> failureCodes;
-    // Checks what a failed call left, beyond the rules common to all
-    // (optional).
+    // Checks what a failed call left, beyond the rules common to all.
     std::function<void(Case&, int32_t status, const Snapshot& before)> checkFailure;
     // Calling again after any failure must give the complete result (for
     // calls that are meant to be repeated, like a check or a load). Without
     // it, only a failure that changed nothing is retried.
     bool retryAlways = false;
+    // The call passes over entries it cannot read, so it may complete, or
+    // fail, with a part of the result: fewer addresses and groups, each one
+    // of the complete result's (the external address-book import).
+    bool partialResults = false;
+    // Any failure leaves the book empty: no addresses, groups, select-dial
+    // entries or members (a load).
+    bool emptiesOnFailure = false;
+    // Runs after every scene has ended (the provider's account).
+    std::function<void()> afterScene;
 };
 
 struct WalkResult {
@@ -106,6 +147,14 @@ struct WalkResult {
 // Walks every allocation of op and checks each outcome with gtest. Adds to
 // the program's total of points walked (reported at the end).
 WalkResult Walk(const Operation& op);
+
+// A book with every kind of content: addresses with and without usable
+// destinations, two groups, a select-dial list with its member list, two
+// speed-dial slots saved to their file, the lists of a check, a vCard file
+// (Case::card); then one more address that the member list has not seen
+// yet, so that the next rebuild has to grow its arrays. Watches the
+// speed-dial file and the vCard file.
+void FillScene(Case& c);
 
 // The book can still be read, changed, checked, saved and reloaded.
 void ExpectUsable(Case& c);

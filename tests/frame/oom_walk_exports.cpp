@@ -13,6 +13,7 @@
 namespace {
 
 using ruxel::oom::Case;
+using ruxel::oom::FillScene;
 using ruxel::oom::Operation;
 using ruxel::oom::Snapshot;
 using ruxel::test::MakeAddress;
@@ -21,47 +22,6 @@ using ruxel::test::MakeGroup;
 template <typename T>
 std::string Bytes(const T& value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// A book with every kind of content: addresses with and without usable
-// destinations, two groups, a select-dial list with its member list, two
-// speed-dial slots saved to their file, the lists of a check, a vCard file;
-// then one more address that the member list has not seen yet, so that the
-// next rebuild has to grow its arrays.
-void FillScene(Case& c) {
-    AddrBook* b = c.book;
-    const AddrData addresses[] = {
-        MakeAddress("Ana Ruiz", "0044 20 7946 0018", "ana@example.co.uk", RUXEL_SEND_FAX),
-        MakeAddress("Tom Okafor", "+49 30 5550 1234", "", RUXEL_SEND_FAX),
-        MakeAddress("Mia Chen", "", "mia.chen@example.org", RUXEL_SEND_EMAIL),
-        MakeAddress("Bad Number", "03/1234 5678", "", RUXEL_SEND_FAX),
-        MakeAddress("Front Desk", "", "", RUXEL_SEND_DEVICE, "gw@example.org(FAX#0301234)"),
-        MakeAddress("Lea Brandt", "(089) 123-456", "lea@example.de", RUXEL_SEND_EMAIL,
-                    "dev@example.de"),
-    };
-    for (const AddrData& a : addresses) ASSERT_EQ(ruxelAddAddrData(b, &a), RUXEL_OK);
-    const GroupData g0 = MakeGroup("Sales", {0, 1, 2});
-    const GroupData g1 = MakeGroup("Support [night]", {5, 3});
-    ASSERT_EQ(ruxelAddGroupData(b, &g0), RUXEL_OK);
-    ASSERT_EQ(ruxelAddGroupData(b, &g1), RUXEL_OK);
-    for (const SelectDialData e :
-         {SelectDialData{0, RUXEL_KIND_GROUP}, SelectDialData{3, RUXEL_KIND_ADDRESS},
-          SelectDialData{1, RUXEL_KIND_GROUP}}) {
-        ASSERT_EQ(ruxelAddSelectDialData(b, &e), RUXEL_OK);
-    }
-    const SelectDialData address0{0, RUXEL_KIND_ADDRESS};
-    const SelectDialData group0{0, RUXEL_KIND_GROUP};
-    ASSERT_EQ(ruxelSetSpeedDialFromIndexData(b, 0, &address0), RUXEL_OK);
-    ASSERT_EQ(ruxelSetSpeedDialFromIndexData(b, 1, &group0), RUXEL_OK);
-    ASSERT_EQ(ruxelSaveSpeedDial(b), RUXEL_OK);
-    const CheckOptions options{16, 1, 0, 50};
-    const SelectDialData group1{1, RUXEL_KIND_GROUP};
-    CheckSummary summary{};
-    ASSERT_EQ(ruxelCheckSelectDialData(b, &group1, &options, &summary), RUXEL_OK);
-    ASSERT_EQ(ruxelSaveVCard(c.card.c_str(), &addresses[5]), RUXEL_OK);
-    const AddrData late = MakeAddress("Late Entry", "0301 999", "late@example.org");
-    ASSERT_EQ(ruxelAddAddrData(b, &late), RUXEL_OK);
-    c.watched = {c.SpeedDialFile(), c.card};
 }
 
 // A slot left by a failed fill is empty.
@@ -101,87 +61,65 @@ Operation Check(const std::string& name, SelectDialData entry) {
         EXPECT_EQ(ruxelCheckSelectDialData(c.book, &entry, &options, &summary), RUXEL_OK);
         reference.output = Bytes(summary);
     }
-    return {name,
-            FillScene,
-            [entry](Case& c) {
-                const CheckOptions options{16, 1, 0, 50};
-                CheckSummary summary{};
-                const int32_t status = ruxelCheckSelectDialData(c.book, &entry, &options, &summary);
-                c.SetOutput(&summary, sizeof summary);
-                return status;
-            },
-            {RUXEL_E_ALLOC_CHECK_LIST},
-            [reference](Case& c, int32_t, const Snapshot&) { ExpectCheckSummary(c, reference); },
-            true};
+    return Operation(name, FillScene,
+                     [entry](Case& c) {
+                         const CheckOptions options{16, 1, 0, 50};
+                         CheckSummary summary{};
+                         const int32_t status =
+                             ruxelCheckSelectDialData(c.book, &entry, &options, &summary);
+                         c.SetOutput(&summary, sizeof summary);
+                         return status;
+                     },
+                     {RUXEL_E_ALLOC_CHECK_LIST})
+        .CheckFailure(
+            [reference](Case& c, int32_t, const Snapshot&) { ExpectCheckSummary(c, reference); })
+        .RetryAlways();
 }
 
 TEST(OutOfMemoryWalk, StoreAndSelectDialExports) {
     const GroupData newGroup = MakeGroup("New", {6, 4});
     const GroupData changedGroup = MakeGroup("Sales", {6, 2});
+    const std::vector<int32_t> rebuild = {RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST};
     const Operation operations[] = {
-        {"add address",
-         FillScene,
-         [](Case& c) {
-             const AddrData a = MakeAddress("Added", "0301 1");
-             return ruxelAddAddrData(c.book, &a);
-         },
-         {RUXEL_E_ALLOC_ADDRESSES},
-         nullptr,
-         false},
-        {"delete address",
-         FillScene,
-         [](Case& c) { return ruxelDeleteAddrData(c.book, 1); },
-         {RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST},
-         nullptr,
-         false},
-        {"add group",
-         FillScene,
-         [&](Case& c) { return ruxelAddGroupData(c.book, &newGroup); },
-         {RUXEL_E_ALLOC_GROUPS, RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST},
-         nullptr,
-         false},
-        {"set group (reconcile)",
-         FillScene,
-         [&](Case& c) { return ruxelSetGroupData(c.book, 0, &changedGroup); },
-         {RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST},
-         nullptr,
-         false},
-        {"delete group",
-         FillScene,
-         [](Case& c) { return ruxelDeleteGroupData(c.book, 0); },
-         {RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST},
-         nullptr,
-         false},
-        {"add select-dial entry",
-         FillScene,
-         [](Case& c) {
-             const SelectDialData e{6, RUXEL_KIND_ADDRESS};
-             return ruxelAddSelectDialData(c.book, &e);
-         },
-         {RUXEL_E_ALLOC_SELECT_DIAL, RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST},
-         nullptr,
-         false},
-        {"set select-dial entry",
-         FillScene,
-         [](Case& c) {
-             const SelectDialData e{6, RUXEL_KIND_ADDRESS};
-             return ruxelSetSelectDialData(c.book, 1, &e);
-         },
-         {RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST},
-         nullptr,
-         false},
-        {"delete select-dial entry",
-         FillScene,
-         [](Case& c) { return ruxelDeleteSelectDialData(c.book, 0); },
-         {RUXEL_E_ALLOC_SELECT_DIAL},
-         nullptr,
-         false},
-        {"set send mode (member list)",
-         FillScene,
-         [](Case& c) { return ruxelSetSendMode(c.book, RUXEL_FILTER_FAX); },
-         {RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST},
-         nullptr,
-         true},
+        Operation("add address", FillScene,
+                  [](Case& c) {
+                      const AddrData a = MakeAddress("Added", "0301 1");
+                      return ruxelAddAddrData(c.book, &a);
+                  },
+                  {RUXEL_E_ALLOC_ADDRESSES}),
+        Operation(
+            "delete address", FillScene, [](Case& c) { return ruxelDeleteAddrData(c.book, 1); },
+            rebuild),
+        Operation("add group", FillScene,
+                  [&](Case& c) { return ruxelAddGroupData(c.book, &newGroup); },
+                  {RUXEL_E_ALLOC_GROUPS, RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST}),
+        Operation(
+            "set group (reconcile)", FillScene,
+            [&](Case& c) { return ruxelSetGroupData(c.book, 0, &changedGroup); }, rebuild),
+        Operation(
+            "delete group", FillScene, [](Case& c) { return ruxelDeleteGroupData(c.book, 0); },
+            rebuild),
+        Operation(
+            "add select-dial entry", FillScene,
+            [](Case& c) {
+                const SelectDialData e{6, RUXEL_KIND_ADDRESS};
+                return ruxelAddSelectDialData(c.book, &e);
+            },
+            {RUXEL_E_ALLOC_SELECT_DIAL, RUXEL_E_ALLOC_MEMBER_MARKS, RUXEL_E_ALLOC_MEMBER_LIST}),
+        Operation(
+            "set select-dial entry", FillScene,
+            [](Case& c) {
+                const SelectDialData e{6, RUXEL_KIND_ADDRESS};
+                return ruxelSetSelectDialData(c.book, 1, &e);
+            },
+            rebuild),
+        Operation("delete select-dial entry", FillScene,
+                  [](Case& c) { return ruxelDeleteSelectDialData(c.book, 0); },
+                  {RUXEL_E_ALLOC_SELECT_DIAL}),
+        Operation(
+            "set send mode (member list)", FillScene,
+            [](Case& c) { return ruxelSetSendMode(c.book, RUXEL_FILTER_FAX); }, rebuild)
+            .RetryAlways(),
     };
     for (const Operation& op : operations) ruxel::oom::Walk(op);
 }
@@ -193,79 +131,74 @@ TEST(OutOfMemoryWalk, CheckExports) {
 
 TEST(OutOfMemoryWalk, SpeedDialExports) {
     const Operation operations[] = {
-        {"speed dial from an address",
-         FillScene,
-         [](Case& c) {
-             const SelectDialData e{4, RUXEL_KIND_ADDRESS};
-             return ruxelSetSpeedDialFromIndexData(c.book, 2, &e);
-         },
-         {RUXEL_E_ALLOC_SPEED_DIAL},
-         [](Case& c, int32_t, const Snapshot&) { ExpectSlotEmpty(c, 2); },
-         true},
-        {"speed dial from a group",
-         FillScene,
-         [](Case& c) {
-             const SelectDialData e{1, RUXEL_KIND_GROUP};
-             return ruxelSetSpeedDialFromIndexData(c.book, 1, &e);
-         },
-         {RUXEL_E_ALLOC_SPEED_DIAL},
-         [](Case& c, int32_t, const Snapshot&) { ExpectSlotEmpty(c, 1); },
-         true},
-        {"save speed dial",
-         [](Case& c) {
-             FillScene(c);
-             const SelectDialData e{1, RUXEL_KIND_GROUP};
-             ASSERT_EQ(ruxelSetSpeedDialFromIndexData(c.book, 7, &e), RUXEL_OK);
-         },
-         [](Case& c) { return ruxelSaveSpeedDial(c.book); },
-         {RUXEL_E_SPEED_DIAL_OPEN, RUXEL_E_FILE_WRITE},
-         nullptr,
-         true},
-        {"load speed dial",
-         [](Case& c) {
-             FillScene(c);
-             // The table differs from the file, so that the load shows.
-             ASSERT_EQ(ruxelDeleteSpeedDial(c.book, 0), RUXEL_OK);
-             const SelectDialData e{1, RUXEL_KIND_GROUP};
-             ASSERT_EQ(ruxelSetSpeedDialFromIndexData(c.book, 5, &e), RUXEL_OK);
-         },
-         [](Case& c) { return ruxelLoadSpeedDial(c.book); },
-         {RUXEL_E_SPEED_DIAL_OPEN, RUXEL_E_ALLOC_SPEED_DIAL},
-         [](Case& c, int32_t status, const Snapshot&) {
-             if (status != RUXEL_E_SPEED_DIAL_OPEN) return;
-             for (uint32_t slot = 0; slot < RUXEL_SPEED_DIAL_SLOTS; ++slot) {
-                 ExpectSlotEmpty(c, slot);
-             }
-         },
-         true},
+        Operation("speed dial from an address", FillScene,
+                  [](Case& c) {
+                      const SelectDialData e{4, RUXEL_KIND_ADDRESS};
+                      return ruxelSetSpeedDialFromIndexData(c.book, 2, &e);
+                  },
+                  {RUXEL_E_ALLOC_SPEED_DIAL})
+            .CheckFailure([](Case& c, int32_t, const Snapshot&) { ExpectSlotEmpty(c, 2); })
+            .RetryAlways(),
+        Operation("speed dial from a group", FillScene,
+                  [](Case& c) {
+                      const SelectDialData e{1, RUXEL_KIND_GROUP};
+                      return ruxelSetSpeedDialFromIndexData(c.book, 1, &e);
+                  },
+                  {RUXEL_E_ALLOC_SPEED_DIAL})
+            .CheckFailure([](Case& c, int32_t, const Snapshot&) { ExpectSlotEmpty(c, 1); })
+            .RetryAlways(),
+        Operation(
+            "save speed dial",
+            [](Case& c) {
+                FillScene(c);
+                const SelectDialData e{1, RUXEL_KIND_GROUP};
+                ASSERT_EQ(ruxelSetSpeedDialFromIndexData(c.book, 7, &e), RUXEL_OK);
+            },
+            [](Case& c) { return ruxelSaveSpeedDial(c.book); },
+            {RUXEL_E_SPEED_DIAL_OPEN, RUXEL_E_FILE_WRITE})
+            .RetryAlways(),
+        Operation(
+            "load speed dial",
+            [](Case& c) {
+                FillScene(c);
+                // The table differs from the file, so that the load shows.
+                ASSERT_EQ(ruxelDeleteSpeedDial(c.book, 0), RUXEL_OK);
+                const SelectDialData e{1, RUXEL_KIND_GROUP};
+                ASSERT_EQ(ruxelSetSpeedDialFromIndexData(c.book, 5, &e), RUXEL_OK);
+            },
+            [](Case& c) { return ruxelLoadSpeedDial(c.book); },
+            {RUXEL_E_SPEED_DIAL_OPEN, RUXEL_E_ALLOC_SPEED_DIAL})
+            .CheckFailure([](Case& c, int32_t status, const Snapshot&) {
+                if (status != RUXEL_E_SPEED_DIAL_OPEN) return;
+                for (uint32_t slot = 0; slot < RUXEL_SPEED_DIAL_SLOTS; ++slot) {
+                    ExpectSlotEmpty(c, slot);
+                }
+            })
+            .RetryAlways(),
     };
     for (const Operation& op : operations) ruxel::oom::Walk(op);
 }
 
 TEST(OutOfMemoryWalk, VCardExports) {
     const Operation operations[] = {
-        {"save a vCard",
-         FillScene,
-         [](Case& c) {
-             AddrData a{};
-             EXPECT_EQ(ruxelGetAddrData(c.book, 0, &a), RUXEL_OK);
-             return ruxelSaveVCard(c.card.c_str(), &a);
-         },
-         {RUXEL_E_FILE_OPEN, RUXEL_E_FILE_WRITE},
-         nullptr,
-         true},
-        {"load a vCard",
-         FillScene,
-         [](Case& c) {
-             AddrData a;
-             std::memset(&a, 0x5A, sizeof a);
-             const int32_t status = ruxelLoadVCard(c.card.c_str(), &a);
-             c.SetOutput(&a, RUXEL_ADDR_PUBLIC_SIZE);
-             return status;
-         },
-         {RUXEL_E_FILE_OPEN},
-         nullptr,
-         true},
+        Operation("save a vCard", FillScene,
+                  [](Case& c) {
+                      AddrData a{};
+                      EXPECT_EQ(ruxelGetAddrData(c.book, 0, &a), RUXEL_OK);
+                      return ruxelSaveVCard(c.card.c_str(), &a);
+                  },
+                  {RUXEL_E_FILE_OPEN, RUXEL_E_FILE_WRITE})
+            .RetryAlways(),
+        Operation("load a vCard", FillScene,
+                  [](Case& c) {
+                      AddrData a;
+                      std::memset(&a, 0x5A, sizeof a);
+                      const int32_t status = ruxelLoadVCard(c.card.c_str(), &a);
+                      c.SetOutput(&a, RUXEL_ADDR_PUBLIC_SIZE);
+                      return status;
+                  },
+                  {RUXEL_E_FILE_OPEN})
+            .RetryAlways(),
     };
     for (const Operation& op : operations) ruxel::oom::Walk(op);
 }

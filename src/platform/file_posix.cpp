@@ -270,6 +270,12 @@ int32_t File::Open(const char* path, FileMode mode, FilePermissions permissions)
 }
 
 int32_t File::OpenForReading(const char* path, FileMode mode) {
+    // The write test also asks whether the directory takes a replacement.
+    // Asked before the open: nothing may allocate (and throw) while the
+    // descriptor and its lock are held here.
+    if (mode == FileMode::ReadWriteExclusive) {
+        if (const int32_t e = ReplaceableError(path)) return e;
+    }
     const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
     // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
     const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -282,7 +288,6 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
     if (fd < 0) return errno;
     int32_t error = RegularFileError(fd);
     if (error == 0) error = Lock(fd, mode != FileMode::ReadShared);
-    if (error == 0 && mode == FileMode::ReadWriteExclusive) error = ReplaceableError(path);
     if (error != 0) {
         (void)SysClose(fd);
         return error;

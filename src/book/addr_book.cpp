@@ -88,7 +88,10 @@ void AddrBook::RemoveMemberSlot(GroupData& group, uint32_t slot) {
     const uint32_t used = UsedSlots(group);
     for (uint32_t k = slot; k + 1 < used; ++k) group.Members[k] = group.Members[k + 1];
     if (used > 0) group.Members[used - 1] = 0;
-    --group.MemberCount;
+    // A count above the 50 slots names members that have no slot (only an
+    // import may leave such a count). Once a slot is removed here, the zeroed
+    // last slot must not be counted, or address 0 would join the group.
+    group.MemberCount = group.MemberCount > used ? used - 1 : group.MemberCount - 1;
 }
 
 int32_t AddrBook::DeleteAddress(uint32_t a) {

@@ -30,8 +30,9 @@ int32_t CardFile::ReadCount(std::string_view property) {
     if (IsOpen == 0) return 0;
     Rewind();
     int32_t count = 0;
+    const platform::CodePage cp = platform::SystemCodePage();
     Line line;
-    while (NextLine(line) == RUXEL_OK) {
+    while (NextLine(line, cp) == RUXEL_OK) {
         if (line.name == property) {
             count = ParseDecimal(line.value);
             break;
@@ -56,38 +57,42 @@ int32_t CardFile::ReadNextGroup(GroupData& group) {
 }
 
 int32_t CardFile::ReadGroupBody(GroupData& group) {
-    std::string members;
+    const platform::CodePage cp = platform::SystemCodePage();
+    // The numbers of the last MEMBER line, read as the line comes (the
+    // line itself does not outlive the next read); only the first 50 can
+    // ever be members.
+    uint32_t numbers[RUXEL_MAX_GROUP_MEMBERS];
+    uint32_t numberCount = 0;
     bool haveMembers = false;
     Line line;
-    while (NextLine(line) == RUXEL_OK) {
+    while (NextLine(line, cp) == RUXEL_OK) {
         if (line.name == "END" && line.value == "GRP") break;
         if (line.name == "GN") {
-            BoundedCopy(group.Name, line.value, 64);
+            BoundedCopy(group.Name, line.value, 64, cp);
         } else if (line.name == "MEMNUM") {
             group.MemberCount = static_cast<uint32_t>(ParseDecimal(line.value));
         } else if (line.name == "MEMBER") {
-            members.assign(line.value);  // the last MEMBER line wins
-            haveMembers = true;
-        }
-    }
-    // Taken as unsigned, so a negative count is cut as well.
-    group.MemberCount = std::min<uint32_t>(group.MemberCount, RUXEL_MAX_GROUP_MEMBERS);
-    if (haveMembers) {
-        // Walk the fields once; a missing field reads as 0.
-        std::string_view rest = members;
-        bool more = true;
-        for (uint32_t k = 0; k < group.MemberCount; ++k) {
-            std::string_view field;
-            if (more) {
-                const std::size_t semicolon = FindChar(rest, ';');
-                field = rest.substr(0, semicolon);
+            haveMembers = true;  // the last MEMBER line wins
+            numberCount = 0;
+            std::string_view rest = line.value;
+            for (bool more = true; more && numberCount < RUXEL_MAX_GROUP_MEMBERS;) {
+                const std::size_t semicolon = FindChar(rest, ';', 0, cp);
+                numbers[numberCount++] =
+                    static_cast<uint32_t>(ParseDecimal(rest.substr(0, semicolon)));
                 if (semicolon == std::string_view::npos) {
                     more = false;
                 } else {
                     rest.remove_prefix(semicolon + 1);
                 }
             }
-            group.Members[k] = static_cast<uint32_t>(ParseDecimal(field));
+        }
+    }
+    // Taken as unsigned, so a negative count is cut as well.
+    group.MemberCount = std::min<uint32_t>(group.MemberCount, RUXEL_MAX_GROUP_MEMBERS);
+    if (haveMembers) {
+        // A missing field reads as 0.
+        for (uint32_t k = 0; k < group.MemberCount; ++k) {
+            group.Members[k] = k < numberCount ? numbers[k] : 0;
         }
     }
     return RUXEL_OK;

@@ -84,25 +84,34 @@ int32_t CardFile::Rewind() {
     return RUXEL_OK;
 }
 
-int32_t CardFile::NextLine(Line& out) {
+int32_t CardFile::NextLine(Line& out, platform::CodePage cp) {
     if (IsOpen == 0) return RUXEL_E_READ_NOT_OPEN;
     // A file open for writing has been emptied: nothing to read.
-    if (file_.IsWriting() || !file_.ReadLine(line_)) return RUXEL_E_END_OF_FILE;
-    const platform::CodePage cp = platform::SystemCodePage();
-    const std::string_view line(line_);
-    const std::string_view head = GetField(line, ':', 0, cp);
-    out.value = GetField(line, ':', 1, cp);
-    out.types = ParseTypes(head, cp);
-    out.name = GetField(head, ';', 0, cp);
+    std::string_view line;
+    if (file_.IsWriting() || !file_.ReadLineView(line)) return RUXEL_E_END_OF_FILE;
+    // head: up to the first colon (all of a line without one); value: from
+    // there to the second colon or the end.
+    std::string_view head = line;
+    out.value = {};
+    const std::size_t colon = FindChar(line, ':', 0, cp);
+    if (colon != std::string_view::npos) {
+        head = line.substr(0, colon);
+        const std::size_t second = FindChar(line, ':', colon + 1, cp);
+        out.value = line.substr(colon + 1, second == std::string_view::npos ? std::string_view::npos
+                                                                            : second - colon - 1);
+    }
+    out.head = head;
+    out.name = head.substr(0, FindChar(head, ';', 0, cp));
     return RUXEL_OK;
 }
 
 int32_t CardFile::ReadLine(std::string& name, uint32_t& types, std::string& value) {
+    const platform::CodePage cp = platform::SystemCodePage();
     Line line;
-    const int32_t status = NextLine(line);
+    const int32_t status = NextLine(line, cp);
     if (status != RUXEL_OK) return status;
     name.assign(line.name);
-    types = line.types;
+    types = ParseTypes(line.head, cp);
     value.assign(line.value);
     return RUXEL_OK;
 }
@@ -116,8 +125,9 @@ void CardFile::WriteFormatted(std::string_view fmt, std::initializer_list<Format
 }
 
 bool CardFile::SkipToBegin(std::string_view value) {
+    const platform::CodePage cp = platform::SystemCodePage();
     Line line;
-    while (NextLine(line) == RUXEL_OK) {
+    while (NextLine(line, cp) == RUXEL_OK) {
         if (line.name == "BEGIN" && line.value == value) return true;
     }
     return false;
@@ -125,40 +135,68 @@ bool CardFile::SkipToBegin(std::string_view value) {
 
 uint32_t ParseTypes(std::string_view text) { return ParseTypes(text, platform::SystemCodePage()); }
 
-uint32_t ParseTypes(std::string_view text, platform::CodePage cp) {
-    struct Word {
-        std::string_view text;
-        uint32_t bit;
-    };
-    static constexpr Word kWords[] = {
-        {"HOME", type_bits::kHome},         {"CELL", type_bits::kCell},
-        {"WORK", type_bits::kWork},         {"FAX", type_bits::kFax},
-        {"PREF", type_bits::kPref},         {"BBS", type_bits::kBbs},
-        {"CAR", type_bits::kCar},           {"VIDEO", type_bits::kVideo},
-        {"ISDN", type_bits::kIsdn},         {"PCS", type_bits::kPcs},
-        {"PAGER", type_bits::kPager},       {"MSG", type_bits::kMsg},
-        {"MODEM", type_bits::kModem},       {"POSTAL", type_bits::kPostal},
-        {"PARCEL", type_bits::kParcel},     {"DOM", type_bits::kDom},
-        {"INTERNET", type_bits::kInternet}, {"VOICE", type_bits::kVoice},
-    };
-    uint32_t bits = 0;
-    if (cp == platform::CodePage::Utf8 || cp == platform::CodePage::SingleByte) {
-        // No byte of a word is ever part of another character here.
-        for (const Word& w : kWords) {
-            if (text.find(w.text) != std::string_view::npos) bits |= w.bit;
-        }
-        return bits;
+namespace {
+
+// True when text at p (left bytes remain) starts with word.
+template <std::size_t N>
+bool StartsWith(const char* p, std::size_t left, const char (&word)[N]) {
+    return left >= N - 1 && std::memcmp(p, word, N - 1) == 0;
+}
+
+// The bits of the type words that start at p.
+uint32_t WordsAt(const char* p, std::size_t left) {
+    using namespace type_bits;
+    switch (p[0]) {
+        case 'B':
+            return StartsWith(p, left, "BBS") ? kBbs : 0;
+        case 'C':
+            return (StartsWith(p, left, "CELL") ? kCell : 0) |
+                   (StartsWith(p, left, "CAR") ? kCar : 0);
+        case 'D':
+            return StartsWith(p, left, "DOM") ? kDom : 0;
+        case 'F':
+            return StartsWith(p, left, "FAX") ? kFax : 0;
+        case 'H':
+            return StartsWith(p, left, "HOME") ? kHome : 0;
+        case 'I':
+            return (StartsWith(p, left, "ISDN") ? kIsdn : 0) |
+                   (StartsWith(p, left, "INTERNET") ? kInternet : 0);
+        case 'M':
+            return (StartsWith(p, left, "MSG") ? kMsg : 0) |
+                   (StartsWith(p, left, "MODEM") ? kModem : 0);
+        case 'P':
+            return (StartsWith(p, left, "PREF") ? kPref : 0) |
+                   (StartsWith(p, left, "PCS") ? kPcs : 0) |
+                   (StartsWith(p, left, "PAGER") ? kPager : 0) |
+                   (StartsWith(p, left, "POSTAL") ? kPostal : 0) |
+                   (StartsWith(p, left, "PARCEL") ? kParcel : 0);
+        case 'V':
+            return (StartsWith(p, left, "VIDEO") ? kVideo : 0) |
+                   (StartsWith(p, left, "VOICE") ? kVoice : 0);
+        case 'W':
+            return StartsWith(p, left, "WORK") ? kWork : 0;
+        default:
+            return 0;
     }
-    // Double-byte code pages: a word counts only where it starts a
-    // character; its other bytes, being below 0x80, are characters too.
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 'A' && byte <= 'Z') {
-            for (const Word& w : kWords) {
-                if (w.text[0] == text[i] && text.substr(i, w.text.size()) == w.text) bits |= w.bit;
-            }
-        }
-        i += platform::CharLength(cp, byte);
+}
+
+}  // namespace
+
+uint32_t ParseTypes(std::string_view text, platform::CodePage cp) {
+    // One pass: at every place where a word may start, the words that begin
+    // with the byte there. A word is found wherever it stands (no word
+    // boundaries). In UTF-8 and single-byte code pages every byte below
+    // 0x80 is a character of its own, so every place counts; in a
+    // double-byte code page only the start of a character does (the word's
+    // other bytes, being below 0x80, are characters too).
+    const bool everyByte = cp == platform::CodePage::Utf8 || cp == platform::CodePage::SingleByte;
+    const char* p = text.data();
+    const std::size_t size = text.size();
+    uint32_t bits = 0;
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char byte = static_cast<unsigned char>(p[i]);
+        if (byte >= 'B' && byte <= 'W') bits |= WordsAt(p + i, size - i);
+        i += everyByte ? 1 : platform::CharLength(cp, byte);
     }
     return bits;
 }

@@ -163,13 +163,20 @@ class CardFile {
     // Street, City, State, PostalCode and Country from components 3 to 7 of
     // an ADR value; all five are written.
     static void StoreAddress(std::string_view value, AddrData& record);
+    static void StoreAddress(std::string_view value, AddrData& record, platform::CodePage cp);
     // Copies at most limit bytes of value (up to its first NUL) into field,
     // zero-filling the rest of the limit bytes, never splitting a character;
     // sets bit in flags when value was longer than limit, else clears it.
     template <std::size_t N>
     static void StoreField(char (&field)[N], std::string_view value, std::size_t limit,
                            uint32_t bit, uint32_t& flags) {
-        StoreBytes(field, limit < N ? limit : N - 1, value, bit, flags);
+        StoreField(field, value, limit, bit, flags, platform::SystemCodePage());
+    }
+    // The same with the code page given.
+    template <std::size_t N>
+    static void StoreField(char (&field)[N], std::string_view value, std::size_t limit,
+                           uint32_t bit, uint32_t& flags, platform::CodePage cp) {
+        StoreBytes(field, limit < N ? limit : N - 1, value, bit, flags, cp);
     }
 
     // ---- vCard writer ----------------------------------------------------
@@ -208,14 +215,18 @@ class CardFile {
                       const GroupData* groups);
 
  private:
-    // One line split into views of line_, valid until the next read.
+    // One line split into views of the line read, valid until the next
+    // read. The type bits are ParseTypes(head), worked out only by the
+    // readers that look at them.
     struct Line {
+        std::string_view head;
         std::string_view name;
-        uint32_t types = 0;
         std::string_view value;
     };
 
-    int32_t NextLine(Line& out);
+    // Reads and splits the next line. Callers look the code page up once
+    // per operation and pass it on.
+    int32_t NextLine(Line& out, platform::CodePage cp);
     // Composes one line in out_ and writes it.
     void WriteFormatted(std::string_view fmt, std::initializer_list<FormatArg> args);
     // Reads up to a line BEGIN:<value>: true when found.
@@ -223,13 +234,12 @@ class CardFile {
     int32_t ReadCount(std::string_view property);
     int32_t Finish();
     static void StoreBytes(char* field, std::size_t limit, std::string_view value, uint32_t bit,
-                           uint32_t& flags);
+                           uint32_t& flags, platform::CodePage cp);
 
     int32_t IsOpen = 0;
     char Path[RUXEL_PATH_SIZE] = {};
     platform::File file_;
-    std::string line_;  // the line read last
-    std::string out_;   // the line being composed
+    std::string out_;  // the line being composed
     // Opened by OpenBookForWrite and not yet written whole by WriteBook.
     bool awaitingBook_ = false;
 };

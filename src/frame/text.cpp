@@ -36,17 +36,38 @@ std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes, platform
 }
 
 std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes) {
+    // Text that fits needs no code page.
+    if (text.size() <= maxBytes) return text.size();
     return CharSafePrefix(text, maxBytes, platform::SystemCodePage());
 }
 
-bool BoundedCopy(char* dst, std::string_view src, std::size_t n) {
+namespace {
+
+// The text of src up to its first zero byte.
+std::string_view UpToZero(std::string_view src) {
     const std::size_t zero = src.find('\0');
-    if (zero != std::string_view::npos) src = src.substr(0, zero);
-    const std::size_t keep = CharSafePrefix(src, n);
+    return zero == std::string_view::npos ? src : src.substr(0, zero);
+}
+
+// Copies the first keep bytes of src and zero-fills the rest of n.
+bool CopyKept(char* dst, std::string_view src, std::size_t n, std::size_t keep) {
     // An empty view may have no data pointer at all.
     if (keep > 0) std::memmove(dst, src.data(), keep);
     std::memset(dst + keep, 0, n - keep);
     return src.size() > n;
+}
+
+}  // namespace
+
+bool BoundedCopy(char* dst, std::string_view src, std::size_t n) {
+    src = UpToZero(src);
+    // The code page is looked up only for a cut.
+    return CopyKept(dst, src, n, CharSafePrefix(src, n));
+}
+
+bool BoundedCopy(char* dst, std::string_view src, std::size_t n, platform::CodePage cp) {
+    src = UpToZero(src);
+    return CopyKept(dst, src, n, CharSafePrefix(src, n, cp));
 }
 
 bool BoundedCopy(char* dst, const char* src, std::size_t n) {
@@ -77,15 +98,8 @@ int32_t ParseDecimal(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-std::size_t FindChar(std::string_view text, char c, std::size_t from, platform::CodePage cp) {
-    switch (cp) {
-        case platform::CodePage::Utf8:
-        case platform::CodePage::SingleByte:
-            // No byte below 0x80 is ever part of another character here.
-            return text.find(c, from);
-        default:
-            break;
-    }
+std::size_t FindCharMultiByte(std::string_view text, char c, std::size_t from,
+                              platform::CodePage cp) {
     for (std::size_t i = from; i < text.size();) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (text[i] == c) return i;

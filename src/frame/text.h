@@ -24,6 +24,8 @@ std::size_t CharSafePrefix(std::string_view text, std::size_t maxBytes);
 // one less than the field size. Returns true when src was cut.
 bool BoundedCopy(char* dst, const char* src, std::size_t n);
 bool BoundedCopy(char* dst, std::string_view src, std::size_t n);
+// The same with the code page given (readers look it up once per line).
+bool BoundedCopy(char* dst, std::string_view src, std::size_t n, platform::CodePage cp);
 
 // Length of a zero-terminated text inside a fixed field of the given size
 // (never reads past the field).
@@ -51,7 +53,18 @@ int32_t ParseDecimal(std::string_view text);
 // character of its own: in a double-byte code page the trail byte of a
 // character is never taken for c. npos when there is none. c is a character
 // below 0x80.
-std::size_t FindChar(std::string_view text, char c, std::size_t from, platform::CodePage cp);
+// FindChar's walk, character by character, for the double-byte code pages.
+std::size_t FindCharMultiByte(std::string_view text, char c, std::size_t from,
+                              platform::CodePage cp);
+inline std::size_t FindChar(std::string_view text, char c, std::size_t from,
+                            platform::CodePage cp) {
+    // No byte below 0x80 is ever part of another character in UTF-8 or a
+    // single-byte code page: a plain search is exact.
+    if (cp == platform::CodePage::Utf8 || cp == platform::CodePage::SingleByte) {
+        return text.find(c, from);
+    }
+    return FindCharMultiByte(text, c, from, cp);
+}
 std::size_t FindChar(std::string_view text, char c, std::size_t from = 0);
 
 // The index-th field of text split at sep (searched with FindChar); empty

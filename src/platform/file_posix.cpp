@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/file.h"
@@ -178,6 +179,18 @@ int32_t ResolveLinks(const char* path, std::string& out) {
     return ELOOP;
 }
 
+// 0 when the file at path could be replaced by a later CreateForWrite: the
+// directory of its real file must take a new file and a rename. Else the
+// errno that would refuse it.
+int32_t ReplaceableError(const char* path) {
+    std::string target;
+    if (const int32_t e = ResolveLinks(path, target)) return e;
+    if (::faccessat(AT_FDCWD, DirectoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
 // True when fd is the file that path names now.
 bool SameFile(int fd, const std::string& path) {
     struct stat a, b;
@@ -194,6 +207,15 @@ void KeepOwnership(int from, int to) {
     if (old.st_uid == now.st_uid && old.st_gid == now.st_gid) return;
     if (::fchown(to, old.st_uid, old.st_gid) == 0) return;
     if (old.st_gid != now.st_gid) (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
+}
+
+// The permission step on an open file: mode 0660. A file that has it
+// already is left alone (changing a mode dirties the inode, which costs
+// more than the look).
+void ShareMode(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) == kSharedMode) return;
+    (void)::fchmod(fd, kSharedMode);
 }
 
 // Makes the rename durable. Failures are ignored: the new content is already
@@ -239,14 +261,21 @@ File::~File() {
     }
 }
 
-int32_t File::Open(const char* path, FileMode mode) {
+int32_t File::Open(const char* path, FileMode mode, FilePermissions permissions) {
     if (IsOpen()) Close();
+    permissions_ = permissions;
     if (path == nullptr) return EINVAL;
     if (::strnlen(path, kMaxPathBytes + 1) > kMaxPathBytes) return ENAMETOOLONG;
     return mode == FileMode::CreateForWrite ? OpenForWriting(path) : OpenForReading(path, mode);
 }
 
 int32_t File::OpenForReading(const char* path, FileMode mode) {
+    // The write test also asks whether the directory takes a replacement.
+    // Asked before the open: nothing may allocate (and throw) while the
+    // descriptor and its lock are held here.
+    if (mode == FileMode::ReadWriteExclusive) {
+        if (const int32_t e = ReplaceableError(path)) return e;
+    }
     const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
     // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
     const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -334,8 +363,9 @@ bool File::Refill() {
     if (state_ == State::Memory || state_ == State::Closed || atEnd_ || readError_ != 0) {
         return false;
     }
-    if (readBuffer_.size() < kChunk) readBuffer_.resize(kChunk);
-    const ssize_t n = SysRead(fd_, readBuffer_.data(), kChunk);
+    // Not zero-filled: only the bytes a read stores are ever looked at.
+    if (!readBuffer_) readBuffer_ = std::make_unique_for_overwrite<char[]>(kChunk);
+    const ssize_t n = SysRead(fd_, readBuffer_.get(), kChunk);
     if (n < 0) {
         readError_ = errno != 0 ? errno : EIO;
         return false;
@@ -344,7 +374,7 @@ bool File::Refill() {
         atEnd_ = true;
         return false;
     }
-    readData_ = readBuffer_.data();
+    readData_ = readBuffer_.get();
     readPos_ = 0;
     readLen_ = static_cast<std::size_t>(n);
     return true;
@@ -359,6 +389,24 @@ bool File::ReadLine(std::string& line) {
         if (readError_ == 0) readError_ = ENOMEM;
         return false;
     }
+}
+
+bool File::ReadLineView(std::string_view& line) {
+    if (readPos_ < readLen_) {
+        const char* start = readData_ + readPos_;
+        const void* lf = std::memchr(start, '\n', readLen_ - readPos_);
+        if (lf != nullptr) {
+            std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            readPos_ += n + 1;
+            if (n > 0 && start[n - 1] == '\r') --n;
+            line = std::string_view(start, n);
+            return true;
+        }
+    }
+    // The line runs past the bytes at hand: put it together.
+    if (!ReadLine(lineBuffer_)) return false;
+    line = lineBuffer_;
+    return true;
 }
 
 bool File::ReadLineInto(std::string& line) {
@@ -486,7 +534,7 @@ int32_t File::Close() {
     if (error == 0 && SysFsync(tempFd_) != 0) error = errno;
     if (error == 0) {
         if (!createdTarget_) KeepOwnership(fd_, tempFd_);
-        (void)::fchmod(tempFd_, kSharedMode);
+        (void)::fchmod(tempFd_, ReplacementMode());
         const int fd = tempFd_;
         tempFd_ = -1;
         if (SysClose(fd) != 0) error = errno;
@@ -518,8 +566,16 @@ void File::Abort() {
     }
 }
 
+unsigned File::ReplacementMode() const {
+    struct stat old;
+    if (permissions_ == FilePermissions::Keep && !createdTarget_ && ::fstat(fd_, &old) == 0) {
+        return old.st_mode & 07777;
+    }
+    return kSharedMode;
+}
+
 void File::ReleaseReading() {
-    (void)::fchmod(fd_, kSharedMode);
+    if (permissions_ == FilePermissions::Shared) ShareMode(fd_);
     (void)SysClose(fd_);
     fd_ = -1;
     Reset();
@@ -532,8 +588,8 @@ void File::AbandonReplacement() {
     if (fd_ >= 0) {
         if (createdTarget_ && SameFile(fd_, target_)) {
             (void)::unlink(target_.c_str());
-        } else {
-            (void)::fchmod(fd_, kSharedMode);
+        } else if (permissions_ == FilePermissions::Shared) {
+            ShareMode(fd_);
         }
         (void)SysClose(fd_);
         fd_ = -1;
@@ -548,7 +604,8 @@ void File::Reset() {
     target_.clear();
     tempPath_.clear();
     createdTarget_ = false;
-    std::string().swap(readBuffer_);
+    readBuffer_.reset();
+    std::string().swap(lineBuffer_);
     readData_ = nullptr;
     readPos_ = readLen_ = 0;
     atEnd_ = false;

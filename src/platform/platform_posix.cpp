@@ -1,5 +1,6 @@
 // POSIX half of the operating-system layer: memory, code page, directories.
 #include <langinfo.h>
+#include <sys/mman.h>
 
 #include <cctype>
 #include <cerrno>
@@ -39,11 +40,26 @@ std::string NormalizeCodeset(const char* name) {
     return out;
 }
 
+// Blocks from this size on are backed by huge pages where the system
+// offers them for the asking: a book of many addresses is then filled with
+// one page fault per 2 MiB instead of one per 4 KiB.
+constexpr std::size_t kHugeBlockBytes = 8u << 20;
+
+void AskForHugePages(void* block, std::size_t bytes) {
+    if (bytes < kHugeBlockBytes) return;
+    const std::size_t page = 4096;
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (end > start) (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 void* BlockAlloc(std::size_t bytes) {
     if (bytes == 0 || AllocationRefused()) return nullptr;
-    return std::calloc(1, bytes);
+    void* block = std::calloc(1, bytes);
+    if (block != nullptr) AskForHugePages(block, bytes);
+    return block;
 }
 
 void* BlockResize(void* block, std::size_t oldBytes, std::size_t newBytes) {

@@ -22,7 +22,9 @@ int32_t OpenWaiting(platform::File& file, const char* path, platform::FileMode m
     const auto giveUp = std::chrono::steady_clock::now() + kLockPatience;
     auto pause = std::chrono::microseconds(200);
     for (;;) {
-        const int32_t error = file.Open(path, mode);
+        // The settings file belongs to the whole application: it keeps the
+        // mode it has (the permission step is for card files only).
+        const int32_t error = file.Open(path, mode, platform::FilePermissions::Keep);
         if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) return error;
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(10)) pause *= 2;

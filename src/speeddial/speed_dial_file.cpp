@@ -14,7 +14,8 @@ namespace ruxel {
 int32_t SpeedDialTable::LoadFile() {
     ClearAll();
     platform::File file;
-    if (file.Open(path_.c_str(), platform::FileMode::ReadExclusive) != 0) {
+    if (file.Open(path_.c_str(), platform::FileMode::ReadExclusive,
+                  platform::FilePermissions::Keep) != 0) {
         return RUXEL_E_SPEED_DIAL_OPEN;
     }
     SpeedDialReader reader(*this);
@@ -37,13 +38,12 @@ int32_t SpeedDialTable::SaveFile() const {
     // leaves the file as it was.
     const std::string bytes = ComposeSpeedDial(*this);
     platform::File file;
-    if (file.Open(path_.c_str(), platform::FileMode::CreateForWrite) != 0) {
+    if (file.Open(path_.c_str(), platform::FileMode::CreateForWrite,
+                  platform::FilePermissions::Keep) != 0) {
         return RUXEL_E_SPEED_DIAL_OPEN;
     }
     file.Write(bytes);
     if (const int32_t error = file.Commit()) {
-        // As for every file that cannot be written completely, the errno
-        // becomes the last-error value.
         SetLastError(error);
         return RUXEL_E_FILE_WRITE;
     }

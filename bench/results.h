@@ -1,0 +1,56 @@
+// The figures of one run: every benchmark's result as Google Benchmark
+// reports it, the peak memory of the loads and the peer's speed, printed at
+// the end as one table with the goals checked against it.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "peak_memory.h"
+#include "peer_vobject.h"
+
+namespace ruxel::bench {
+
+struct Measured {
+    double secondsPerIteration = 0;
+    std::map<std::string, double> counters;  // rates already per second
+};
+
+class Results {
+ public:
+    void Add(const std::string& name, const Measured& m) { runs_[name] = m; }
+    const Measured* Find(const std::string& name) const;
+    // Seconds per operation (iteration time / the "ops" counter, 1 without
+    // one); negative when the benchmark did not run.
+    double SecondsPerOp(const std::string& name) const;
+    // A counter of a benchmark; negative when missing.
+    double Counter(const std::string& name, const std::string& counter) const;
+
+    std::map<uint32_t, PeakResult> peaks;  // per size
+    PeakResult baseline;
+    PeerResult peer;
+    bool peerRan = false;
+
+ private:
+    std::map<std::string, Measured> runs_;
+};
+
+// Shows every run on the console as usual and keeps its figures.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+    explicit CollectingReporter(Results& results) : results_(results) {}
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+ private:
+    Results& results_;
+};
+
+// Prints the tables and the goals; returns true when every goal measured in
+// this run is met.
+bool PrintReport(const Results& results, const std::vector<uint32_t>& sizes);
+
+}  // namespace ruxel::bench

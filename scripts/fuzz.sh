@@ -37,6 +37,9 @@ fi
 seconds=${1:-$((200 / ${#targets[@]}))}
 if [ "$seconds" -lt 1 ]; then seconds=1; fi
 
+# clang and its libFuzzer runtime, when this machine lacks them.
+scripts/install-deps.sh clang libclang-rt-14-dev
+
 echo "== building ${#targets[@]} fuzz targets in $build =="
 CC=clang CXX=clang++ cmake -S . -B "$build" -DRUXELAB_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     >/dev/null

@@ -433,13 +433,13 @@ WalkResult Walk(const Operation& op) {
                     SCOPED_TRACE("called again");
                     EXPECT_EQ(op.call(c), RUXEL_OK);
                     const Snapshot again = Take(c);
-                EXPECT_TRUE(again.book == reference.book && again.output == reference.output)
-                    << WhatDiffers(again, reference);
-                for (std::size_t i = 0; i < again.files.size(); ++i) {
-                    EXPECT_TRUE(again.files[i] == reference.files[i] ||
-                                again.files[i] == twice.files[i])
+                    EXPECT_TRUE(again.book == reference.book && again.output == reference.output)
                         << WhatDiffers(again, reference);
-                }
+                    for (std::size_t i = 0; i < again.files.size(); ++i) {
+                        EXPECT_TRUE(again.files[i] == reference.files[i] ||
+                                    again.files[i] == twice.files[i])
+                            << WhatDiffers(again, reference);
+                    }
                 }
             }
             if (!done) ExpectUsable(c);
@@ -448,15 +448,19 @@ WalkResult Walk(const Operation& op) {
         if (done || ::testing::Test::HasFatalFailure()) break;
     }
     EXPECT_GT(result.points, 0u) << "the call made no allocation to walk";
-    std::printf("  %-32s %4llu allocation points, %4llu failures, %3llu absorbed\n",
-                op.name.c_str(), static_cast<unsigned long long>(result.points),
+    RecordWalk(op.name, result);
+    return result;
+}
+
+void RecordWalk(const std::string& name, const WalkResult& result) {
+    std::printf("  %-32s %4llu allocation points, %4llu failures, %3llu absorbed\n", name.c_str(),
+                static_cast<unsigned long long>(result.points),
                 static_cast<unsigned long long>(result.failures),
                 static_cast<unsigned long long>(result.absorbed));
     ++g_totals.operations;
     g_totals.points += result.points;
     g_totals.failures += result.failures;
     g_totals.absorbed += result.absorbed;
-    return result;
 }
 
 }  // namespace ruxel::oom

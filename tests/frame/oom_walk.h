@@ -156,6 +156,9 @@ WalkResult Walk(const Operation& op);
 // speed-dial file and the vCard file.
 void FillScene(Case& c);
 
+// Adds a walk made by a test of its own to the program's totals.
+void RecordWalk(const std::string& name, const WalkResult& result);
+
 // The book can still be read, changed, checked, saved and reloaded.
 void ExpectUsable(Case& c);
 

@@ -144,7 +144,6 @@ TEST(OutOfMemoryWalk, KeepingTheSelectDialListOfAnExternalBook) {
         ConnectedScene(c);
         ASSERT_EQ(Pick(c, c.session), RUXEL_OK);
         ASSERT_EQ(ruxelSaveWAB(0, c.book), RUXEL_OK);
-        whole = ruxel::oom::Take(c).book.selectDial.empty() ? "" : "x";
         std::ifstream in(c.SettingsFile(), std::ios::binary);
         whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -174,8 +173,11 @@ TEST(OutOfMemoryWalk, KeepingTheSelectDialListOfAnExternalBook) {
         }
     }
     EXPECT_GT(points, 0u);
-    std::printf("  %-32s %4llu allocation points\n", "keep the select-dial list",
-                static_cast<unsigned long long>(points));
+    // Every refusal is absorbed: the call reports nothing by design.
+    ruxel::oom::WalkResult result;
+    result.points = points;
+    result.absorbed = points;
+    ruxel::oom::RecordWalk("keep the select-dial list", result);
 }
 
 }  // namespace

@@ -97,25 +97,25 @@ std::u16string Widen(std::string_view text) {
     return out;
 }
 
-wabtest::Property ParseProperty(std::string_view spec) {
+wabtest::Property ParseProperty(std::string_view field) {
     wabtest::Property p;
-    if (spec.empty()) return p;
+    if (field.empty()) return p;
     std::size_t at = 1;
     p.tag = PR_COMPANY_NAME;
     bool lettered = false;
     for (const TagLetter& t : kTags) {
-        if (t.letter == spec[0]) {
+        if (t.letter == field[0]) {
             p.tag = t.tag;
             lettered = true;
         }
     }
     if (!lettered) {
-        at = spec.find_first_of("=~!#");
-        if (at == std::string_view::npos) at = spec.size();
+        at = field.find_first_of("=~!#");
+        if (at == std::string_view::npos) at = field.size();
         p.tag = static_cast<uint32_t>(
-            std::strtoul(std::string(spec.substr(0, at)).c_str(), nullptr, 16));
+            std::strtoul(std::string(field.substr(0, at)).c_str(), nullptr, 16));
     }
-    const std::string_view rest = spec.substr(std::min(at, spec.size()));
+    const std::string_view rest = field.substr(std::min(at, field.size()));
     const char form = rest.empty() ? '=' : rest[0];
     const std::string_view value = rest.empty() ? rest : rest.substr(1);
     switch (form) {

@@ -449,28 +449,52 @@ int32_t File::Rewind() {
     return 0;
 }
 
-void File::Write(std::string_view bytes) {
+char* File::WriteSpace(std::size_t n) {
     if (state_ != State::Writing) {
         if (writeError_ == 0) writeError_ = EBADF;
-        return;
+        return nullptr;
     }
-    if (writeError_ != 0) return;
-    writeBuffer_.append(bytes);
-    if (writeBuffer_.size() >= kChunk) FlushBuffer();
+    if (writeError_ != 0) return nullptr;
+    if (!writeBuffer_ || writeCapacity_ - writeSize_ < n) {
+        if (writeSize_ > 0 && !FlushBuffer()) return nullptr;
+        if (!writeBuffer_ || writeCapacity_ < n) {
+            // Not zero-filled: only what the writer stores is written out.
+            const std::size_t capacity = n > 2 * kChunk ? n : 2 * kChunk;
+            writeBuffer_ = std::make_unique_for_overwrite<char[]>(capacity);
+            writeCapacity_ = capacity;
+        }
+    }
+    return writeBuffer_.get() + writeSize_;
+}
+
+void File::Wrote(std::size_t bytes) {
+    writeSize_ += bytes;
+    if (writeSize_ >= kChunk) FlushBuffer();
+}
+
+void File::Write(std::string_view bytes) {
+    char* space = WriteSpace(bytes.size());
+    if (space == nullptr) return;
+    if (!bytes.empty()) std::memcpy(space, bytes.data(), bytes.size());
+    Wrote(bytes.size());
 }
 
 void File::WriteText(std::string_view text) {
-    std::size_t from = 0;
+    // Room for the worst case, every byte an LF.
+    char* space = WriteSpace(2 * text.size());
+    if (space == nullptr) return;
+    char* out = space;
     for (;;) {
-        const std::size_t lf = text.find('\n', from);
-        if (lf == std::string_view::npos) {
-            Write(text.substr(from));
-            return;
-        }
-        Write(text.substr(from, lf - from));
-        Write("\r\n");
-        from = lf + 1;
+        const std::size_t lf = text.find('\n');
+        const std::size_t run = lf == std::string_view::npos ? text.size() : lf;
+        if (run > 0) std::memcpy(out, text.data(), run);
+        out += run;
+        if (lf == std::string_view::npos) break;
+        *out++ = '\r';
+        *out++ = '\n';
+        text.remove_prefix(lf + 1);
     }
+    Wrote(static_cast<std::size_t>(out - space));
 }
 
 void File::FailWriting(int32_t error) {
@@ -479,12 +503,12 @@ void File::FailWriting(int32_t error) {
 
 bool File::FlushBuffer() {
     if (writeError_ != 0) return false;
-    if (writeBuffer_.empty()) return true;
-    if (const int32_t e = SysWriteAll(tempFd_, writeBuffer_.data(), writeBuffer_.size())) {
+    if (writeSize_ == 0) return true;
+    if (const int32_t e = SysWriteAll(tempFd_, writeBuffer_.get(), writeSize_)) {
         writeError_ = e;
         return false;
     }
-    writeBuffer_.clear();
+    writeSize_ = 0;
     return true;
 }
 
@@ -575,7 +599,8 @@ void File::Reset() {
     readPos_ = readLen_ = 0;
     atEnd_ = false;
     readError_ = 0;
-    std::string().swap(writeBuffer_);
+    writeBuffer_.reset();
+    writeSize_ = writeCapacity_ = 0;
     writeError_ = 0;
 }
 

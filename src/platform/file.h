@@ -172,6 +172,7 @@ class File {
     std::string target_;
     std::string tempPath_;
     bool createdTarget_ = false;
+    uint32_t modeAtOpen_ = 0;  // permission bits when opened
 
     std::unique_ptr<char[]> readBuffer_;
     std::string lineBuffer_;  // ReadLineView: a line that spans two reads

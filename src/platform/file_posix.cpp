@@ -138,12 +138,14 @@ int32_t Lock(int fd, bool exclusive) {
     }
 }
 
-// 0 for a regular file, else the errno that refuses it.
-int32_t RegularFileError(int fd) {
+// 0 for a regular file, else the errno that refuses it. Stores the file's
+// permission bits in mode.
+int32_t RegularFileError(int fd, uint32_t& mode) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return EINVAL;
+    mode = static_cast<uint32_t>(st.st_mode & 07777);
     return 0;
 }
 
@@ -197,12 +199,12 @@ void KeepOwnership(int from, int to) {
     if (old.st_gid != now.st_gid) (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
 }
 
-// The permission step on an open file: mode 0660. A file that has it
-// already is left alone (changing a mode dirties the inode, which costs
-// more than the look).
-void ShareMode(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) == kSharedMode) return;
+// The permission step on an open file: mode 0660. A file that had it when
+// it was opened is left alone (changing a mode dirties the inode, the
+// costliest call of a small read); a change by someone else meanwhile is
+// the same as one made just after the close.
+void ShareMode(int fd, uint32_t modeAtOpen) {
+    if (modeAtOpen == kSharedMode) return;
     (void)::fchmod(fd, kSharedMode);
 }
 
@@ -267,7 +269,7 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
         if (fd < 0 && errno == EEXIST) fd = SysOpen(path, flags);
     }
     if (fd < 0) return errno;
-    int32_t error = RegularFileError(fd);
+    int32_t error = RegularFileError(fd, modeAtOpen_);
     if (error == 0) error = Lock(fd, mode != FileMode::ReadShared);
     if (error != 0) {
         (void)SysClose(fd);
@@ -302,7 +304,7 @@ int32_t File::OpenForWriting(const char* path) {
         }
         if (fd < 0) return errno;
         // The lock comes before anything that could change the target.
-        error = RegularFileError(fd);
+        error = RegularFileError(fd, modeAtOpen_);
         if (error == 0) error = Lock(fd, true);
         if (error != 0) {
             (void)SysClose(fd);
@@ -564,7 +566,7 @@ void File::Abort() {
 }
 
 void File::ReleaseReading() {
-    ShareMode(fd_);
+    ShareMode(fd_, modeAtOpen_);
     (void)SysClose(fd_);
     fd_ = -1;
     Reset();
@@ -578,7 +580,7 @@ void File::AbandonReplacement() {
         if (createdTarget_ && SameFile(fd_, target_)) {
             (void)::unlink(target_.c_str());
         } else {
-            ShareMode(fd_);
+            ShareMode(fd_, modeAtOpen_);
         }
         (void)SysClose(fd_);
         fd_ = -1;
@@ -593,6 +595,7 @@ void File::Reset() {
     target_.clear();
     tempPath_.clear();
     createdTarget_ = false;
+    modeAtOpen_ = 0;
     readBuffer_.reset();
     std::string().swap(lineBuffer_);
     readData_ = nullptr;

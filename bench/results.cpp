@@ -236,12 +236,15 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     flat("save_flags7", "save with flags 7: time per destination");
     // Linear: time per operation divided by N within 2x (never worse than
     // the linear cost the design gives every structural change).
+    // The figure also gives the growth from 10,000, where the book has left
+    // the first caches already.
     auto linear = [&](const char* name, const char* what) {
         const double a = r.SecondsPerOp(Key(name, 1000)) / 1000;
+        const double m = r.SecondsPerOp(Key(name, 10000)) / 10000;
         const double b = r.SecondsPerOp(Key(name, 100000)) / 100000;
         goals.Check(a > 0 && b > 0, b <= 2 * a,
                     std::string(what) + " at most linear from N=1000 to 100000 (per op / N)",
-                    Fixed(b / a, 2, "x"));
+                    Fixed(b / a, 2, "x") + (m > 0 ? " (from 10000: " + Fixed(b / m, 2, "x)") : ""));
     };
     linear("delete_back", "delete address from the back");
     linear("add_group", "add group");

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     }
     if (!results.peaks.empty()) results.baseline = MeasureBaselinePeak();
     if (peer && results.Find("load_vcard") != nullptr) {
-        results.peer = RunVobjectPeer(context.CardDir(), 2);
+        results.peer = RunVobjectPeer(context.CardDir(), 3);
         results.peerRan = true;
     }
 

@@ -157,7 +157,11 @@ void RegisterFileBenchmarks(const std::vector<uint32_t>& sizes) {
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
     }
-    benchmark::RegisterBenchmark("load_vcard", LoadVCard)->Unit(benchmark::kMicrosecond);
+    // The comparison with python3-vobject rests on this figure: the median
+    // of three runs.
+    benchmark::RegisterBenchmark("load_vcard", LoadVCard)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3);
     benchmark::RegisterBenchmark("save_vcard", SaveVCard)->Unit(benchmark::kMicrosecond);
 }
 

@@ -1,6 +1,7 @@
 #include "physical_limits.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,16 @@ std::vector<char> ReadWholeFile(const std::string& path) {
     ::close(fd);
     return buffer;
 }
+
+void* FreshMemory(std::size_t bytes) {
+    void* memory =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    (void)::madvise(memory, bytes, MADV_HUGEPAGE);
+    return memory;
+}
+
+void ReleaseMemory(void* memory, std::size_t bytes) { ::munmap(memory, bytes); }
 
 int64_t FileSize(const std::string& path) {
     struct stat st;

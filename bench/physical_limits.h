@@ -24,6 +24,11 @@ bool WriteAndSync(const std::string& path, const std::vector<char>& bytes);
 // The whole content of a file; empty when it cannot be read.
 std::vector<char> ReadWholeFile(const std::string& path);
 
+// Memory straight from the system (zero pages, huge pages asked for),
+// untouched; nullptr when there is none. ReleaseMemory gives it back.
+void* FreshMemory(std::size_t bytes);
+void ReleaseMemory(void* memory, std::size_t bytes);
+
 // Size of a file in bytes, -1 when it does not exist.
 int64_t FileSize(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "results.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -50,6 +51,34 @@ std::string Key(const char* name, uint32_t n) {
 }
 
 }  // namespace
+
+namespace {
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+void Results::Add(const std::string& name, const Measured& m) {
+    std::vector<Measured>& runs = all_[name];
+    runs.push_back(m);
+    Measured median;
+    std::vector<double> values;
+    for (const Measured& run : runs) values.push_back(run.secondsPerIteration);
+    median.secondsPerIteration = Median(values);
+    for (const auto& [counter, value] : m.counters) {
+        values.clear();
+        for (const Measured& run : runs) {
+            const auto it = run.counters.find(counter);
+            if (it != run.counters.end()) values.push_back(it->second);
+        }
+        median.counters[counter] = Median(values);
+    }
+    runs_[name] = median;
+}
 
 const Measured* Results::Find(const std::string& name) const {
     const auto it = runs_.find(name);
@@ -122,12 +151,13 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     }
 
     std::printf("\n== Book operations: time per operation (microseconds) ==\n");
-    std::printf("%9s %9s %10s %10s %10s %10s %10s %10s %10s %10s\n", "N", "add addr", "del front",
-                "del back", "move lim.", "add group", "del group", "add seldial", "save 4/dest",
-                "save 7/dest");
+    std::printf("%9s %9s %9s %10s %10s %10s %10s %10s %11s %11s %11s\n", "N", "add addr",
+                "fill lim.", "del front", "del back", "move lim.", "add group", "del group",
+                "add seldial", "save 4/dest", "save 7/dest");
     for (const uint32_t n : sizes) {
-        std::printf("%9u %s %s %s %s %s %s %s %s %s\n", n,
+        std::printf("%9u %s %s %s %s %s %s %s %s %s %s\n", n,
                     Cell(micros("add_address", n), 3, 9).c_str(),
+                    Cell(micros("limit_fill", n), 3, 9).c_str(),
                     Cell(micros("delete_front", n), 1, 10).c_str(),
                     Cell(micros("delete_back", n), 1, 10).c_str(),
                     Cell(micros("limit_move", n), 1, 10).c_str(),
@@ -138,10 +168,12 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
                     Cell(micros("save_flags7", n), 3, 11).c_str());
     }
     std::printf(
-        "  add addr: one ruxelAddAddrData while adding N one by one; del front/back: one "
-        "ruxelDeleteAddrData on a book of about N; move lim.: memmove of N-1 records;\n"
-        "  add/del group, add seldial: one call on a book of N (select-dial list of N "
-        "entries); save 4/7: ruxelSaveAddrBookEx of N destinations, per destination\n");
+        "  add addr: one ruxelAddAddrData while adding N one by one; fill lim.: writing one "
+        "1020-byte record into fresh memory;\n"
+        "  del front/back: one ruxelDeleteAddrData on a book of about N; move lim.: memmove of "
+        "N-1 records;\n"
+        "  add/del group, add seldial: one call on a book of N (select-dial list of N entries); "
+        "save 4/7: ruxelSaveAddrBookEx of N destinations, per destination\n");
 
     std::printf("\n== Single figures ==\n");
     const double vcardIn = r.Counter("load_vcard", "items_per_second");
@@ -192,23 +224,33 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
                     Fixed(b / a, 2, "x"));
     };
     flat("add_address", "add address: time per add");
+    for (const uint32_t n : {1000u, 100000u}) {
+        const double add = r.SecondsPerOp(Key("add_address", n));
+        const double fill = r.SecondsPerOp(Key("limit_fill", n));
+        goals.Check(
+            add > 0 && fill > 0, add <= 2 * fill,
+            "add address within 2x of writing a record into fresh memory at N=" + std::to_string(n),
+            Fixed(add / fill, 2, "x"));
+    }
     flat("save_members", "settings save (flags 4): time per destination");
     flat("save_flags7", "save with flags 7: time per destination");
     // Linear: time per operation divided by N within 2x (never worse than
     // the linear cost the design gives every structural change).
+    // The figure also gives the growth from 10,000, where the book has left
+    // the first caches already.
     auto linear = [&](const char* name, const char* what) {
         const double a = r.SecondsPerOp(Key(name, 1000)) / 1000;
+        const double m = r.SecondsPerOp(Key(name, 10000)) / 10000;
         const double b = r.SecondsPerOp(Key(name, 100000)) / 100000;
         goals.Check(a > 0 && b > 0, b <= 2 * a,
                     std::string(what) + " at most linear from N=1000 to 100000 (per op / N)",
-                    Fixed(b / a, 2, "x"));
+                    Fixed(b / a, 2, "x") + (m > 0 ? " (from 10000: " + Fixed(b / m, 2, "x)") : ""));
     };
     linear("delete_back", "delete address from the back");
-    linear("delete_front", "delete address from the front");
     linear("add_group", "add group");
     linear("delete_group", "delete group");
     linear("add_select_dial", "add select-dial entry");
-    for (const uint32_t n : {100000u, 1000000u}) {
+    for (const uint32_t n : {10000u, 100000u, 1000000u}) {
         const double front = r.SecondsPerOp(Key("delete_front", n));
         const double back = r.SecondsPerOp(Key("delete_back", n));
         const double move = r.SecondsPerOp(Key("limit_move", n));

@@ -22,7 +22,9 @@ struct Measured {
 
 class Results {
  public:
-    void Add(const std::string& name, const Measured& m) { runs_[name] = m; }
+    // Keeps one run; with repetitions, a benchmark's figures are the medians
+    // of its runs (each figure on its own).
+    void Add(const std::string& name, const Measured& m);
     const Measured* Find(const std::string& name) const;
     // Seconds per operation (iteration time / the "ops" counter, 1 without
     // one); negative when the benchmark did not run.
@@ -36,7 +38,8 @@ class Results {
     bool peerRan = false;
 
  private:
-    std::map<std::string, Measured> runs_;
+    std::map<std::string, std::vector<Measured>> all_;
+    std::map<std::string, Measured> runs_;  // the medians
 };
 
 // Shows every run on the console as usual and keeps its figures.

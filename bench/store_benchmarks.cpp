@@ -13,6 +13,7 @@
 #include "bench_context.h"
 #include "benchmarks.h"
 #include "book/addr_book.h"
+#include "physical_limits.h"
 #include "ruxelab.h"
 
 namespace ruxel::bench {
@@ -203,6 +204,28 @@ void SaveSettings(benchmark::State& state, uint32_t n, uint32_t flags) {
 
 void SaveMembers(benchmark::State& state, uint32_t n) { SaveSettings(state, n, 4); }
 
+// The floor of adding N records one by one: writing N records of 1020
+// bytes, one after the other, into fresh memory from the system (backed by
+// huge pages where offered), as an array that grows must.
+void LimitFill(benchmark::State& state, uint32_t n) {
+    const std::size_t bytes = std::size_t{n} * sizeof(AddrData);
+    const AddrData record = BenchContext::Get().Data(n).book.addresses.front();
+    for (auto _ : state) {
+        void* memory = FreshMemory(bytes);
+        if (memory == nullptr) {
+            state.SkipWithError("no memory");
+            break;
+        }
+        auto* records = static_cast<AddrData*>(memory);
+        const Clock::time_point start = Clock::now();
+        for (uint32_t i = 0; i < n; ++i) records[i] = record;
+        state.SetIterationTime(Seconds(start));
+        benchmark::DoNotOptimize(records);
+        ReleaseMemory(memory, bytes);
+    }
+    SetOps(state, n);
+}
+
 // The one move of the address array that a delete from the front implies:
 // n - 1 records of 1020 bytes moved down by one record.
 void LimitMove(benchmark::State& state, uint32_t n) {
@@ -230,7 +253,7 @@ void RegisterStoreBenchmarks(const std::vector<uint32_t>& sizes) {
         {"delete_back", DeleteBack},   {"add_group", AddGroup},
         {"delete_group", DeleteGroup}, {"add_select_dial", AddSelectDial},
         {"save_members", SaveMembers}, {"save_flags7", SaveFlags7},
-        {"limit_move", LimitMove},
+        {"limit_move", LimitMove},     {"limit_fill", LimitFill},
     };
     for (const Kind& kind : kKinds) {
         for (const uint32_t n : sizes) {

@@ -3,7 +3,7 @@
 the way a Python program would: open the file, parse its first card, read the
 value of every property. One untimed round first (so that lazy set-up in
 the interpreter and the library is done), then `rounds` timed rounds. Prints
-"<cards> <seconds>" for the timed rounds alone."""
+"<cards> <seconds>" of the median round."""
 import glob
 import os
 import sys
@@ -24,12 +24,13 @@ def import_all(paths):
 def main(directory, rounds):
     paths = sorted(glob.glob(os.path.join(directory, "*.vcf")))
     import_all(paths)
-    cards = 0
-    start = time.perf_counter()
+    times = []
     for _ in range(rounds):
-        cards += import_all(paths)
-    seconds = time.perf_counter() - start
-    print(cards, f"{seconds:.6f}")
+        start = time.perf_counter()
+        cards = import_all(paths)
+        times.append(time.perf_counter() - start)
+    times.sort()
+    print(cards, f"{times[len(times) // 2]:.6f}")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/card_file.h"
+#include "files/text_out.h"
 #include "frame/text.h"
 
 namespace ruxel {
@@ -99,20 +100,26 @@ int32_t CardFile::ReadGroupBody(GroupData& group) {
 }
 
 int32_t CardFile::WriteGroup(const GroupData& group) {
-    WriteFormatted("%s:%s\n", {"BEGIN", "GRP"});
-    WriteFormatted("%s:%s\n", {"GN", FieldText(group.Name)});
-    WriteFormatted("%s:%d\n", {"MEMNUM", static_cast<int32_t>(group.MemberCount)});
+    // Room for the longest block: the name twice over for LFs, 50 numbers
+    // of at most 11 bytes with their separators, and the fixed lines.
+    constexpr std::size_t kGroupBound = 2 * sizeof group.Name + RUXEL_MAX_GROUP_MEMBERS * 12 + 128;
+    char* space = file_.WriteSpace(kGroupBound);
+    if (space == nullptr) return RUXEL_OK;  // writes are dropped: the failure is kept
+    TextOut out(space);
+    out.Line("BEGIN:GRP");
+    out.Put("GN:").Text(FieldText(group.Name)).EndLine();
+    out.Put("MEMNUM:").Decimal(static_cast<int32_t>(group.MemberCount)).EndLine();
     const uint32_t slots = std::min<uint32_t>(group.MemberCount, RUXEL_MAX_GROUP_MEMBERS);
     if (slots > 0) {
-        out_.clear();
-        AppendFormat(out_, "%s:%d", {"MEMBER", static_cast<int32_t>(group.Members[0])});
+        // One line however many members: "%s:%d", then ";%d" for each further.
+        out.Put("MEMBER:").Decimal(static_cast<int32_t>(group.Members[0]));
         for (uint32_t k = 1; k < slots; ++k) {
-            AppendFormat(out_, ";%d", {static_cast<int32_t>(group.Members[k])});
+            out.Put(';').Decimal(static_cast<int32_t>(group.Members[k]));
         }
-        out_.push_back('\n');
-        WriteLine(out_);
+        out.EndLine();
     }
-    WriteFormatted("%s:%s\n", {"END", "GRP"});
+    out.Line("END:GRP");
+    file_.Wrote(static_cast<std::size_t>(out.End() - space));
     return RUXEL_OK;
 }
 

@@ -119,9 +119,9 @@ int32_t CardFile::ReadLine(std::string& name, uint32_t& types, std::string& valu
 void CardFile::WriteLine(std::string_view line) { file_.WriteText(line); }
 
 void CardFile::WriteFormatted(std::string_view fmt, std::initializer_list<FormatArg> args) {
-    out_.clear();
-    AppendFormat(out_, fmt, args);
-    WriteLine(out_);
+    line_.clear();
+    AppendFormat(line_, fmt, args);
+    WriteLine(line_);
 }
 
 bool CardFile::SkipToBegin(std::string_view value) {

@@ -227,7 +227,8 @@ class CardFile {
     // Reads and splits the next line. Callers look the code page up once
     // per operation and pass it on.
     int32_t NextLine(Line& out, platform::CodePage cp);
-    // Composes one line in out_ and writes it.
+    // Composes one line in line_ and writes it (the few lines of the
+    // containers; cards and groups are composed in the write buffer).
     void WriteFormatted(std::string_view fmt, std::initializer_list<FormatArg> args);
     // Reads up to a line BEGIN:<value>: true when found.
     bool SkipToBegin(std::string_view value);
@@ -239,7 +240,7 @@ class CardFile {
     int32_t IsOpen = 0;
     char Path[RUXEL_PATH_SIZE] = {};
     platform::File file_;
-    std::string out_;  // the line being composed
+    std::string line_;
     // Opened by OpenBookForWrite and not yet written whole by WriteBook.
     bool awaitingBook_ = false;
 };

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "files/card_file.h"
+#include "files/text_out.h"
 #include "frame/text.h"
 
 namespace ruxel {
@@ -17,14 +18,22 @@ struct NameParts {
     std::string_view suffix;
 };
 
-// Spreads Name over the N components by the number of blanks in it.
+// Spreads Name over the N components by the number of blanks in it; word k
+// is the k-th field of Name split at blanks.
 NameParts SplitName(std::string_view name) {
+    const platform::CodePage cp = platform::SystemCodePage();
+    // Where the first blanks stand; a fourth one means "whole name".
+    std::size_t blank[4];
     std::size_t blanks = 0;
-    for (std::size_t at = FindChar(name, ' '); at != std::string_view::npos;
-         at = FindChar(name, ' ', at + 1)) {
-        ++blanks;
+    for (std::size_t at = FindChar(name, ' ', 0, cp); at != std::string_view::npos && blanks < 4;
+         at = FindChar(name, ' ', at + 1, cp)) {
+        blank[blanks++] = at;
     }
-    auto word = [&](std::size_t k) { return GetField(name, ' ', k - 1); };
+    auto word = [&](std::size_t k) {  // from 1, with k - 1 blanks before it
+        const std::size_t from = k == 1 ? 0 : blank[k - 2] + 1;
+        const std::size_t to = k <= blanks ? blank[k - 1] : name.size();
+        return name.substr(from, to - from);
+    };
     switch (blanks) {
         case 1:
             return {word(2), word(1), {}, {}};
@@ -37,76 +46,74 @@ NameParts SplitName(std::string_view name) {
     }
 }
 
-// The stored numbers are written as the unsigned decimal of their 16 bits.
-int32_t Unsigned16(uint16_t value) { return static_cast<int32_t>(value); }
+// Room for the longest card: every text field whole, twice over for LFs,
+// with the property names and numbers of all lines.
+constexpr std::size_t kCardBound = 2 * (sizeof(AddrData) + 512);
 
 }  // namespace
 
 int32_t CardFile::WriteCard(const AddrData& record, CardMode mode) {
     const bool standAlone = mode == CardMode::StandAlone;
+    // Only Name is looked into; the other fields are tested for being set
+    // by their first byte and copied up to their terminator.
     const std::string_view name = FieldText(record.Name);
-    const std::string_view honorific = FieldText(record.Honorific);
-    const std::string_view company = FieldText(record.Company);
-    const std::string_view department = FieldText(record.Department);
-    const std::string_view title = FieldText(record.Title);
-    const std::string_view street = FieldText(record.Street);
-    const std::string_view city = FieldText(record.City);
-    const std::string_view state = FieldText(record.State);
-    const std::string_view postalCode = FieldText(record.PostalCode);
-    const std::string_view country = FieldText(record.Country);
-    const std::string_view workPhone = FieldText(record.WorkPhone);
-    const std::string_view homePhone = FieldText(record.HomePhone);
-    const std::string_view faxNumber = FieldText(record.FaxNumber);
-    const std::string_view mobilePhone = FieldText(record.MobilePhone);
-    const std::string_view email = FieldText(record.Email);
-    const std::string_view device = FieldText(record.DeviceAddress);
+    auto set = [](const char* field) { return field[0] != '\0'; };
 
-    auto line = [this](std::string_view fmt, std::initializer_list<FormatArg> args) {
-        WriteFormatted(fmt, args);
-    };
+    char* space = nullptr;
     try {
-        line("%s:%s\n", {"BEGIN", "VCARD"});
-        if (standAlone) line("%s:%s\n", {"VERSION", "2.1"});
-        if (!name.empty()) {
-            const NameParts n = SplitName(name);
-            line("%s:%s;%s;%s;%s;%s\n",
-                 {"N", n.family, n.given, n.additional, honorific, n.suffix});
-            if (standAlone) line("%s:%s\n", {"FN", name});
-        }
-        if (!company.empty() || !department.empty()) {
-            line("%s:%s;%s\n", {"ORG", company, department});
-        }
-        if (!title.empty()) line("%s:%s\n", {"TITLE", title});
-        if (!street.empty() || !city.empty() || !state.empty() || !postalCode.empty() ||
-            !country.empty()) {
-            if (standAlone) {
-                line("%s;%s:;;%s;%s;%s;%s;%s\n",
-                     {"ADR", "WORK", street, city, state, postalCode, country});
-            } else {
-                line("%s:;;%s;%s;%s;%s;%s\n", {"ADR", street, city, state, postalCode, country});
-            }
-        }
-        if (!workPhone.empty()) line("%s;%s;%s:%s\n", {"TEL", "WORK", "VOICE", workPhone});
-        if (!homePhone.empty()) line("%s;%s;%s:%s\n", {"TEL", "HOME", "VOICE", homePhone});
-        if (!faxNumber.empty()) line("%s;%s:%s\n", {"TEL", "FAX", faxNumber});
-        if (!mobilePhone.empty()) line("%s;%s:%s\n", {"TEL", "CELL", mobilePhone});
-        if (!email.empty()) {
-            if (standAlone) {
-                line("%s;%s;%s:%s\n", {"EMAIL", "PREF", "INTERNET", email});
-            } else {
-                line("%s:%s\n", {"EMAIL", email});
-            }
-        }
-        if (!standAlone) {
-            if (!device.empty()) line("%s:%s\n", {"NDV", device});
-            if (record.SendMode != 0) line("%s:%d\n", {"SEND", Unsigned16(record.SendMode)});
-            if (record.LongCall != 0) line("%s:%d\n", {"LONGCALL", Unsigned16(record.LongCall)});
-        }
-        line("%s:%s\n", {"END", "VCARD"});
+        space = file_.WriteSpace(kCardBound);
     } catch (const std::bad_alloc&) {
         // An incomplete card must never be committed.
         file_.FailWriting(ENOMEM);
     }
+    if (space == nullptr) return RUXEL_OK;  // writes are dropped: the failure is kept
+    // Each line as its format string gives it ("%s:%s\n" and so on), the
+    // property names and type words written out.
+    TextOut out(space);
+    out.Line("BEGIN:VCARD");
+    if (standAlone) out.Line("VERSION:2.1");
+    if (!name.empty()) {
+        const NameParts n = SplitName(name);
+        out.Put("N:").Text(n.family).Put(';').Text(n.given).Put(';').Text(n.additional);
+        out.Put(';').Text(FieldText(record.Honorific)).Put(';').Text(n.suffix).EndLine();
+        if (standAlone) out.Put("FN:").Text(name).EndLine();
+    }
+    if (set(record.Company) || set(record.Department)) {
+        out.Put("ORG:").Text(FieldText(record.Company)).Put(';');
+        out.Text(FieldText(record.Department)).EndLine();
+    }
+    if (set(record.Title)) out.Put("TITLE:").Text(FieldText(record.Title)).EndLine();
+    if (set(record.Street) || set(record.City) || set(record.State) || set(record.PostalCode) ||
+        set(record.Country)) {
+        // No post office box, no extended address.
+        out.Put(standAlone ? "ADR;WORK:;;" : "ADR:;;").Text(FieldText(record.Street)).Put(';');
+        out.Text(FieldText(record.City)).Put(';').Text(FieldText(record.State)).Put(';');
+        out.Text(FieldText(record.PostalCode)).Put(';').Text(FieldText(record.Country)).EndLine();
+    }
+    if (set(record.WorkPhone)) {
+        out.Put("TEL;WORK;VOICE:").Text(FieldText(record.WorkPhone)).EndLine();
+    }
+    if (set(record.HomePhone)) {
+        out.Put("TEL;HOME;VOICE:").Text(FieldText(record.HomePhone)).EndLine();
+    }
+    if (set(record.FaxNumber)) out.Put("TEL;FAX:").Text(FieldText(record.FaxNumber)).EndLine();
+    if (set(record.MobilePhone)) {
+        out.Put("TEL;CELL:").Text(FieldText(record.MobilePhone)).EndLine();
+    }
+    if (set(record.Email)) {
+        out.Put(standAlone ? "EMAIL;PREF;INTERNET:" : "EMAIL:").Text(FieldText(record.Email));
+        out.EndLine();
+    }
+    if (!standAlone) {
+        if (set(record.DeviceAddress)) {
+            out.Put("NDV:").Text(FieldText(record.DeviceAddress)).EndLine();
+        }
+        // The stored numbers as the unsigned decimal of their 16 bits.
+        if (record.SendMode != 0) out.Put("SEND:").Decimal(record.SendMode).EndLine();
+        if (record.LongCall != 0) out.Put("LONGCALL:").Decimal(record.LongCall).EndLine();
+    }
+    out.Line("END:VCARD");
+    file_.Wrote(static_cast<std::size_t>(out.End() - space));
     return RUXEL_OK;
 }
 

@@ -128,17 +128,29 @@ std::string_view GetField(std::string_view text, char sep, std::size_t index,
     return q == std::string_view::npos ? text.substr(p) : text.substr(p, q - p);
 }
 
-void AppendDecimal(std::string& out, int64_t number) {
-    char digits[24];
-    std::size_t n = 0;
+namespace {
+
+// The "%d" digits of number, stored backwards so that they end at end;
+// returns their start. 24 bytes before end are enough.
+char* DecimalEndingAt(int64_t number, char* end) {
+    char* p = end;
     uint64_t magnitude =
         number < 0 ? 0u - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
     do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (number < 0) out.push_back('-');
-    while (n > 0) out.push_back(digits[--n]);
+    if (number < 0) *--p = '-';
+    return p;
+}
+
+}  // namespace
+
+void AppendDecimal(std::string& out, int64_t number) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    const char* start = DecimalEndingAt(number, end);
+    out.append(start, static_cast<std::size_t>(end - start));
 }
 
 void FormatArg::AppendTo(std::string& out) const {
@@ -151,21 +163,31 @@ void FormatArg::AppendTo(std::string& out) const {
 
 void AppendFormat(std::string& out, std::string_view fmt, std::initializer_list<FormatArg> args) {
     const FormatArg* next = args.begin();
-    for (std::size_t i = 0; i < fmt.size(); ++i) {
-        if (fmt[i] == '%' && i + 1 < fmt.size()) {
+    // Literal runs are appended whole, up to each "%".
+    std::size_t i = 0;
+    while (i < fmt.size()) {
+        const std::size_t percent = fmt.find('%', i);
+        if (percent == std::string_view::npos) {
+            out.append(fmt.substr(i));
+            return;
+        }
+        out.append(fmt.substr(i, percent - i));
+        i = percent;
+        if (i + 1 < fmt.size()) {
             const char c = fmt[i + 1];
             if (c == 's' || c == 'd') {
                 if (next != args.end()) (next++)->AppendTo(out);
-                ++i;
+                i += 2;
                 continue;
             }
             if (c == '%') {
                 out.push_back('%');
-                ++i;
+                i += 2;
                 continue;
             }
         }
-        out.push_back(fmt[i]);
+        out.push_back('%');
+        ++i;
     }
 }
 

@@ -135,6 +135,13 @@ class File {
     void Write(std::string_view bytes);
     // Write with each LF stored as CR LF.
     void WriteText(std::string_view text);
+    // Composing in place: WriteSpace(n) gives room for n bytes at the end
+    // of the write buffer (nullptr while writes are dropped: not open for
+    // writing, or after a failure); Wrote(k) then appends the first k <= n
+    // of them, as Write would. Nothing is converted: a text writer stores
+    // its line ends as CR LF itself.
+    char* WriteSpace(std::size_t n);
+    void Wrote(std::size_t bytes);
     int32_t WriteError() const { return writeError_; }
     // Marks the replacement as failed (for example when composing its
     // content ran out of memory): Close will abandon it and return error.
@@ -179,6 +186,7 @@ class File {
     std::string tempPath_;
     bool createdTarget_ = false;
     FilePermissions permissions_ = FilePermissions::Shared;
+    uint32_t modeAtOpen_ = 0;  // permission bits when opened
 
     std::unique_ptr<char[]> readBuffer_;
     std::string lineBuffer_;  // ReadLineView: a line that spans two reads
@@ -188,7 +196,9 @@ class File {
     bool atEnd_ = false;
     int32_t readError_ = 0;
 
-    std::string writeBuffer_;
+    std::unique_ptr<char[]> writeBuffer_;
+    std::size_t writeSize_ = 0;
+    std::size_t writeCapacity_ = 0;
     int32_t writeError_ = 0;
 };
 

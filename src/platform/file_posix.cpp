@@ -138,12 +138,14 @@ int32_t Lock(int fd, bool exclusive) {
     }
 }
 
-// 0 for a regular file, else the errno that refuses it.
-int32_t RegularFileError(int fd) {
+// 0 for a regular file, else the errno that refuses it. Stores the file's
+// permission bits in mode.
+int32_t RegularFileError(int fd, uint32_t& mode) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return EINVAL;
+    mode = static_cast<uint32_t>(st.st_mode & 07777);
     return 0;
 }
 
@@ -209,12 +211,12 @@ void KeepOwnership(int from, int to) {
     if (old.st_gid != now.st_gid) (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
 }
 
-// The permission step on an open file: mode 0660. A file that has it
-// already is left alone (changing a mode dirties the inode, which costs
-// more than the look).
-void ShareMode(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) == kSharedMode) return;
+// The permission step on an open file: mode 0660. A file that had it when
+// it was opened is left alone (changing a mode dirties the inode, the
+// costliest call of a small read); a change by someone else meanwhile is
+// the same as one made just after the close.
+void ShareMode(int fd, uint32_t modeAtOpen) {
+    if (modeAtOpen == kSharedMode) return;
     (void)::fchmod(fd, kSharedMode);
 }
 
@@ -286,7 +288,7 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
         if (fd < 0 && errno == EEXIST) fd = SysOpen(path, flags);
     }
     if (fd < 0) return errno;
-    int32_t error = RegularFileError(fd);
+    int32_t error = RegularFileError(fd, modeAtOpen_);
     if (error == 0) error = Lock(fd, mode != FileMode::ReadShared);
     if (error != 0) {
         (void)SysClose(fd);
@@ -325,7 +327,7 @@ int32_t File::OpenForWriting(const char* path) {
         }
         if (fd < 0) return errno;
         // The lock comes before anything that could change the target.
-        error = RegularFileError(fd);
+        error = RegularFileError(fd, modeAtOpen_);
         if (error == 0) error = Lock(fd, true);
         if (error != 0) {
             (void)SysClose(fd);
@@ -471,28 +473,52 @@ int32_t File::Rewind() {
     return 0;
 }
 
-void File::Write(std::string_view bytes) {
+char* File::WriteSpace(std::size_t n) {
     if (state_ != State::Writing) {
         if (writeError_ == 0) writeError_ = EBADF;
-        return;
+        return nullptr;
     }
-    if (writeError_ != 0) return;
-    writeBuffer_.append(bytes);
-    if (writeBuffer_.size() >= kChunk) FlushBuffer();
+    if (writeError_ != 0) return nullptr;
+    if (!writeBuffer_ || writeCapacity_ - writeSize_ < n) {
+        if (writeSize_ > 0 && !FlushBuffer()) return nullptr;
+        if (!writeBuffer_ || writeCapacity_ < n) {
+            // Not zero-filled: only what the writer stores is written out.
+            const std::size_t capacity = n > 2 * kChunk ? n : 2 * kChunk;
+            writeBuffer_ = std::make_unique_for_overwrite<char[]>(capacity);
+            writeCapacity_ = capacity;
+        }
+    }
+    return writeBuffer_.get() + writeSize_;
+}
+
+void File::Wrote(std::size_t bytes) {
+    writeSize_ += bytes;
+    if (writeSize_ >= kChunk) FlushBuffer();
+}
+
+void File::Write(std::string_view bytes) {
+    char* space = WriteSpace(bytes.size());
+    if (space == nullptr) return;
+    if (!bytes.empty()) std::memcpy(space, bytes.data(), bytes.size());
+    Wrote(bytes.size());
 }
 
 void File::WriteText(std::string_view text) {
-    std::size_t from = 0;
+    // Room for the worst case, every byte an LF.
+    char* space = WriteSpace(2 * text.size());
+    if (space == nullptr) return;
+    char* out = space;
     for (;;) {
-        const std::size_t lf = text.find('\n', from);
-        if (lf == std::string_view::npos) {
-            Write(text.substr(from));
-            return;
-        }
-        Write(text.substr(from, lf - from));
-        Write("\r\n");
-        from = lf + 1;
+        const std::size_t lf = text.find('\n');
+        const std::size_t run = lf == std::string_view::npos ? text.size() : lf;
+        if (run > 0) std::memcpy(out, text.data(), run);
+        out += run;
+        if (lf == std::string_view::npos) break;
+        *out++ = '\r';
+        *out++ = '\n';
+        text.remove_prefix(lf + 1);
     }
+    Wrote(static_cast<std::size_t>(out - space));
 }
 
 void File::FailWriting(int32_t error) {
@@ -501,12 +527,12 @@ void File::FailWriting(int32_t error) {
 
 bool File::FlushBuffer() {
     if (writeError_ != 0) return false;
-    if (writeBuffer_.empty()) return true;
-    if (const int32_t e = SysWriteAll(tempFd_, writeBuffer_.data(), writeBuffer_.size())) {
+    if (writeSize_ == 0) return true;
+    if (const int32_t e = SysWriteAll(tempFd_, writeBuffer_.get(), writeSize_)) {
         writeError_ = e;
         return false;
     }
-    writeBuffer_.clear();
+    writeSize_ = 0;
     return true;
 }
 
@@ -575,7 +601,7 @@ unsigned File::ReplacementMode() const {
 }
 
 void File::ReleaseReading() {
-    if (permissions_ == FilePermissions::Shared) ShareMode(fd_);
+    if (permissions_ == FilePermissions::Shared) ShareMode(fd_, modeAtOpen_);
     (void)SysClose(fd_);
     fd_ = -1;
     Reset();
@@ -589,7 +615,7 @@ void File::AbandonReplacement() {
         if (createdTarget_ && SameFile(fd_, target_)) {
             (void)::unlink(target_.c_str());
         } else if (permissions_ == FilePermissions::Shared) {
-            ShareMode(fd_);
+            ShareMode(fd_, modeAtOpen_);
         }
         (void)SysClose(fd_);
         fd_ = -1;
@@ -604,13 +630,15 @@ void File::Reset() {
     target_.clear();
     tempPath_.clear();
     createdTarget_ = false;
+    modeAtOpen_ = 0;
     readBuffer_.reset();
     std::string().swap(lineBuffer_);
     readData_ = nullptr;
     readPos_ = readLen_ = 0;
     atEnd_ = false;
     readError_ = 0;
-    std::string().swap(writeBuffer_);
+    writeBuffer_.reset();
+    writeSize_ = writeCapacity_ = 0;
     writeError_ = 0;
 }
 

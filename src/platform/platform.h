@@ -19,6 +19,10 @@ void* BlockAlloc(std::size_t bytes);
 // Resizes a block keeping its contents; space gained is zero-filled. Returns
 // the (possibly moved) block, or nullptr on failure, in which case the old
 // block is untouched and still owned by the caller. A null block allocates.
+// The memory behind a block may be larger than its size (a large block that
+// grows keeps an eighth spare, and a block that shrinks by less than half
+// keeps its memory), so that growing or shrinking by one record rarely
+// moves it; the caller sees only the bytes it asked for.
 void* BlockResize(void* block, std::size_t oldBytes, std::size_t newBytes);
 void BlockFree(void* block);
 

@@ -1,6 +1,6 @@
-// POSIX half of the operating-system layer: memory, code page, directories.
+// POSIX half of the operating-system layer: code page, directories, test
+// hooks (memory blocks are in blocks_posix.cpp).
 #include <langinfo.h>
-#include <sys/mman.h>
 
 #include <cctype>
 #include <cerrno>
@@ -17,18 +17,6 @@ namespace ruxel::platform {
 
 namespace {
 
-// Counts an allocation attempt and tells whether the test hook fails it.
-bool AllocationRefused() {
-    Hooks& hooks = TestHooks();
-    if (hooks.failAllocAt == 0) return false;
-    ++hooks.allocCount;
-    if (hooks.allocCount == hooks.failAllocAt) {
-        hooks.failAllocAt = 0;
-        return true;
-    }
-    return false;
-}
-
 // Upper-cases a codeset name and drops "-" and "_" so that "utf-8", "UTF8"
 // and "Shift_JIS" compare simply.
 std::string NormalizeCodeset(const char* name) {
@@ -40,40 +28,7 @@ std::string NormalizeCodeset(const char* name) {
     return out;
 }
 
-// Blocks from this size on are backed by huge pages where the system
-// offers them for the asking: a book of many addresses is then filled with
-// one page fault per 2 MiB instead of one per 4 KiB.
-constexpr std::size_t kHugeBlockBytes = 8u << 20;
-
-void AskForHugePages(void* block, std::size_t bytes) {
-    if (bytes < kHugeBlockBytes) return;
-    const std::size_t page = 4096;
-    const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
-    if (end > start) (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
 }  // namespace
-
-void* BlockAlloc(std::size_t bytes) {
-    if (bytes == 0 || AllocationRefused()) return nullptr;
-    void* block = std::calloc(1, bytes);
-    if (block != nullptr) AskForHugePages(block, bytes);
-    return block;
-}
-
-void* BlockResize(void* block, std::size_t oldBytes, std::size_t newBytes) {
-    if (block == nullptr) return BlockAlloc(newBytes);
-    if (newBytes == 0 || AllocationRefused()) return nullptr;
-    void* grown = std::realloc(block, newBytes);
-    if (grown == nullptr) return nullptr;
-    if (newBytes > oldBytes) {
-        std::memset(static_cast<char*>(grown) + oldBytes, 0, newBytes - oldBytes);
-    }
-    return grown;
-}
-
-void BlockFree(void* block) { std::free(block); }
 
 CodePage CodePageOfCodeset(const char* codeset) {
     const std::string cs = NormalizeCodeset(codeset);

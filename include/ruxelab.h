@@ -559,7 +559,10 @@ RUXEL_API int32_t ruxelExitWAB(AbSession* connection);
 RUXEL_API int32_t ruxelCanUseWAB(void);
 /* Always -30151: no MAPI address book is offered. */
 RUXEL_API int32_t ruxelCanUseMapiAB(uint32_t ignored1, uint32_t ignored2);
-/* Fills the book with every person and distribution list of the provider. */
+/* Fills the book with every person and distribution list of the provider.
+ * Entries that find no memory are passed over and the import goes on; the
+ * result is then the first allocation code (-211xx), not 0. ruxelOpenWAB
+ * reports such losses the same way. */
 RUXEL_API int32_t ruxelLoadWAB(AbSession* connection, AddrBook* book);
 /* Always -30152 (or -22129 for a null book). */
 RUXEL_API int32_t ruxelLoadMapiAB(AbSession* connection, AddrBook* book);

@@ -151,13 +151,26 @@ int32_t ContactImport::LoadAll() {
             ImportEntry(&got[i], nullptr, true, kViewAll, true, true);
         }
     }
-    return RUXEL_OK;
+    return allocationFailure_;
 }
 
 // ---- One entry -----------------------------------------------------------
 
+void ContactImport::NoteAllocationFailure(int32_t status) {
+    const bool allocation = status == RUXEL_E_NOT_FOUND ||
+                            (status <= RUXEL_E_ALLOC_ADDRESSES && status >= RUXEL_E_ALLOC_TAG_LIST);
+    if (allocation && allocationFailure_ == 0) allocationFailure_ = status;
+}
+
 int32_t ContactImport::ImportEntry(const RuxelRow* row, GroupData* members, bool top, uint32_t view,
                                    bool takePersons, bool takeLists) {
+    const int32_t status = ImportEntryBody(row, members, top, view, takePersons, takeLists);
+    NoteAllocationFailure(status);
+    return status;
+}
+
+int32_t ContactImport::ImportEntryBody(const RuxelRow* row, GroupData* members, bool top,
+                                       uint32_t view, bool takePersons, bool takeLists) {
     if (row == nullptr) return RUXEL_OK;
     if (session_.PickerMode && top) {
         const RuxelPropValue* well = FindValue(*row, PR_RECIPIENT_TYPE);
@@ -292,7 +305,10 @@ int32_t ContactImport::StoreView(AddrData& record, GroupData* members, bool top)
     }
     const uint32_t index = book_->AddrCount;
     const int32_t inserted = session_.SeenSet.InsertAddress(record, index);
-    if (inserted < 0) return inserted;
+    if (inserted < 0) {
+        NoteAllocationFailure(inserted);  // the callers pass the view over
+        return inserted;
+    }
     if (session_.PickerMode && !book_->checker.CheckAddress(&record)) {
         return RUXEL_OK;  // rejected; its key stays, so a repeat is not checked again
     }
@@ -301,6 +317,7 @@ int32_t ContactImport::StoreView(AddrData& record, GroupData* members, bool top)
         // Not in the book after all: nothing may name the index it would
         // have had.
         session_.SeenSet.EraseAddress(record);
+        NoteAllocationFailure(added);
         return added;
     }
     if (session_.PickerMode &&
@@ -404,8 +421,12 @@ int32_t ContactImport::StoreGroup(const GroupData& group) {
     if (session_.SeenSet.FindGroup(group)) return RUXEL_OK;
     const uint32_t index = book_->GroupCount;
     const int32_t inserted = session_.SeenSet.InsertGroup(group, index);
-    if (inserted < 0) return inserted;
+    if (inserted < 0) {
+        NoteAllocationFailure(inserted);
+        return inserted;
+    }
     const int32_t added = book_->AddGroup(&group);
+    NoteAllocationFailure(added);  // also a member list that could not be rebuilt
     if (book_->GroupCount == index) {
         session_.SeenSet.EraseGroup(group);
         return added;
@@ -436,7 +457,9 @@ void ContactImport::MergeMembers(GroupData& destination, const GroupData& source
 
 void ContactImport::AddSelectDial(uint32_t index, uint32_t kind) {
     const SelectDialData entry{index, kind};
-    book_->AddSelectDial(&entry);
+    // Other statuses of the book are not looked at; a chosen entry that finds
+    // no room is reported at the end of the pick.
+    NoteAllocationFailure(book_->AddSelectDial(&entry));
 }
 
 }  // namespace ruxel

@@ -33,6 +33,10 @@ class ContactImport {
     // members when given. Passed over (0) when it is neither.
     int32_t ImportEntry(const RuxelRow* row, GroupData* members, bool top, uint32_t view,
                         bool takePersons, bool takeLists);
+    // The first allocation code met while importing (0 when none). Entries
+    // that could not be stored are passed over and the import goes on, but a
+    // load or pick that lost entries this way reports it instead of 0.
+    int32_t AllocationFailure() const { return allocationFailure_; }
 
     // Adds the source's members to the destination, leaving out those already
     // among the destination's first members; counts past 50 members without
@@ -61,6 +65,10 @@ class ContactImport {
         const ListPath* outer_;
     };
 
+    int32_t ImportEntryBody(const RuxelRow* row, GroupData* members, bool top, uint32_t view,
+                            bool takePersons, bool takeLists);
+    // Keeps the first allocation code of status.
+    void NoteAllocationFailure(int32_t status);
     int32_t EntryObjectType(const RuxelRow& row, uint32_t* type);
     int32_t ImportPerson(const RuxelRow& row, GroupData* members, bool top, uint32_t view);
     int32_t StoreView(AddrData& record, GroupData* members, bool top);
@@ -73,6 +81,7 @@ class ContactImport {
     AbSession& session_;
     AddrBook* book_;  // the session's target book
     const ListPath* path_ = nullptr;
+    int32_t allocationFailure_ = 0;
 };
 
 }  // namespace ruxel

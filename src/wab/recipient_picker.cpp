@@ -54,6 +54,7 @@ int32_t RecipientPicker::PickRecipients(void* ownerWindow, const CheckOptions& o
     session_.SeenSet.Clear();
     session_.PickerMode = 1;
     session_.ThirdWell = static_cast<int32_t>(options.UseSendMode);
+    int32_t lost = RUXEL_OK;
     if (const RuxelRowSet* picked = session_.LastPick) {
         ContactImport import(session_);
         const RuxelRow* rows = RowsOf(*picked);
@@ -64,9 +65,12 @@ int32_t RecipientPicker::PickRecipients(void* ownerWindow, const CheckOptions& o
         for (uint32_t i = 0; i < picked->RowCount; ++i) {
             import.ImportEntry(&rows[i], nullptr, true, kViewBusinessFax, false, true);
         }
+        lost = import.AllocationFailure();
     }
+    // A destination that could not be listed as rejected is lost too.
+    if (lost == RUXEL_OK && !book.checker.ListsComplete()) lost = RUXEL_E_ALLOC_CHECK_LIST;
     book.checker.FillSummary(summary);
-    return RUXEL_OK;
+    return lost;
 }
 
 }  // namespace ruxel

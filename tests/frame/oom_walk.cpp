@@ -418,6 +418,9 @@ WalkResult Walk(const Operation& op) {
                     EXPECT_TRUE(after.book.addresses.empty() && after.book.groups.empty() &&
                                 after.book.selectDial.empty() && after.book.members.empty())
                         << Describe(after.book);
+                } else if (op.partialResults) {
+                    // An import or pick that passed entries over reports it;
+                    // what it stored is checked below.
                 } else if (status == RUXEL_E_ALLOC_ADDRESSES || status == RUXEL_E_ALLOC_GROUPS ||
                            status == RUXEL_E_ALLOC_SELECT_DIAL) {
                     EXPECT_TRUE(after.book == before.book) << Describe(after.book);

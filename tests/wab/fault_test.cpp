@@ -192,7 +192,15 @@ TEST_F(AllocationFaultTest, EveryLibraryAllocationMayFail) {
             ASSERT_EQ(ruxelSetSendMode(book, RUXEL_FILTER_EMAIL | RUXEL_FILTER_DEVICE), RUXEL_OK);
             const int32_t status = (this->*run)(book, n);
             ASSERT_TRUE(OnlyConnectionHeld()) << "allocation " << n;
-            EXPECT_GE(status, 0) << "allocation " << n;
+            // Entries that found no memory are passed over and reported with
+            // an allocation code; what was stored stays sound.
+            const bool allocationCode =
+                status == RUXEL_E_NOT_FOUND ||
+                (status <= RUXEL_E_ALLOC_ADDRESSES && status >= RUXEL_E_ALLOC_TAG_LIST);
+            EXPECT_TRUE(status >= 0 || allocationCode) << "allocation " << n << ": " << status;
+            if (status == RUXEL_OK) {
+                EXPECT_EQ(book.get()->AddrCount, full) << "0 with entries missing: " << n;
+            }
             EXPECT_LE(book.get()->AddrCount, full);
             ExpectSound(book);
             if (!fired_) break;

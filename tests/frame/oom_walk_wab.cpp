@@ -134,9 +134,9 @@ TEST(OutOfMemoryWalk, PickWithoutAConnection) {
         Imported("pick without a connection", [](Case& c) { return Pick(c, nullptr); }));
 }
 
-// Keeping the select-dial list of an external book reports nothing (what the
-// settings step reports is not passed on), so each refusal must leave the
-// settings file whole: the old one or the new one.
+// Keeping the select-dial list of an external book reports a settings file it
+// cannot write; each refusal must leave the settings file whole: the old one
+// or the new one.
 TEST(OutOfMemoryWalk, KeepingTheSelectDialListOfAnExternalBook) {
     std::string whole;
     {
@@ -150,6 +150,7 @@ TEST(OutOfMemoryWalk, KeepingTheSelectDialListOfAnExternalBook) {
     ExpectProviderGivenBack();
     ASSERT_FALSE(whole.empty());
     uint64_t points = 0;
+    uint64_t failures = 0;
     for (uint64_t n = 1; n < 10000; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n));
         bool reached = false;
@@ -167,6 +168,7 @@ TEST(OutOfMemoryWalk, KeepingTheSelectDialListOfAnExternalBook) {
             if (status == RUXEL_OK) {
                 EXPECT_EQ(now, "[Old]\r\nKey=1\r\n" + whole);
             } else {
+                ++failures;
                 EXPECT_EQ(status, RUXEL_E_FILE_WRITE);
                 EXPECT_EQ(now, "[Old]\r\nKey=1\r\n");
             }
@@ -178,10 +180,11 @@ TEST(OutOfMemoryWalk, KeepingTheSelectDialListOfAnExternalBook) {
         }
     }
     EXPECT_GT(points, 0u);
-    // Every refusal is absorbed: the call reports nothing by design.
+    EXPECT_GT(failures, 0u);
     ruxel::oom::WalkResult result;
     result.points = points;
-    result.absorbed = points;
+    result.failures = failures;
+    result.absorbed = points - failures;
     ruxel::oom::RecordWalk("keep the select-dial list", result);
 }
 

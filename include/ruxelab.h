@@ -476,8 +476,11 @@ RUXEL_API int32_t ruxelDeleteSelectDialData(AddrBook* book, uint32_t index);
 /* Loading and saving. Load reads the saved select-dial list from the
  * settings file, then the book file (created empty when missing). A failed
  * load leaves the book empty; a read error of the book file fails it with
- * -11101 (last error: the errno). An unreadable settings file reads as an
- * empty select-dial list. */
+ * -11101 (last error: the errno). A missing settings file (or a directory in
+ * its place) reads as an empty select-dial list; one that is there but cannot
+ * be opened or read fails the load with -11101 (last error: the errno), so
+ * that the saved list is not lost by the next save; -21105 when it does not
+ * fit in memory. */
 RUXEL_API int32_t ruxelLoadAddrBook(AddrBook* book, const char* path);
 RUXEL_API int32_t ruxelLoadAddrBookEx(AddrBook* book, const char* path, uint32_t flags);
 /* Same as ruxelSaveAddrBookEx with flags 3. */
@@ -531,10 +534,10 @@ RUXEL_API int32_t ruxelGetIllegalMember(AddrBook* book, uint32_t listType, char*
  * first: -11103 when the file is missing, cannot be opened or cannot be read
  * to its end (the table is then empty); -21107 when a slot's members cannot
  * be allocated (the slots read before stay). Save replaces the file atomically:
- * -11103 when it cannot be opened or created, RUXEL_E_FILE_WRITE when the new
- * content cannot be written completely; the previous file then stays whole.
- * A text field holding a line feed is written up to it, so that no field can
- * break the file's lines. */
+ * -11103 when it cannot be opened or created, RUXEL_E_FILE_WRITE (last error:
+ * the errno) when the new content cannot be written completely; the previous
+ * file then stays whole. A text field holding a line feed is written up to
+ * it, so that no field can break the file's lines. */
 RUXEL_API int32_t ruxelLoadSpeedDial(AddrBook* book);
 RUXEL_API int32_t ruxelSaveSpeedDial(AddrBook* book);
 /* Fills a slot with copies of the entry's address or of a group's members

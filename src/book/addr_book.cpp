@@ -88,7 +88,10 @@ void AddrBook::RemoveMemberSlot(GroupData& group, uint32_t slot) {
     const uint32_t used = UsedSlots(group);
     for (uint32_t k = slot; k + 1 < used; ++k) group.Members[k] = group.Members[k + 1];
     if (used > 0) group.Members[used - 1] = 0;
-    --group.MemberCount;
+    // A count above the 50 slots names members that have no slot (only an
+    // import may leave such a count). Once a slot is removed here, the zeroed
+    // last slot must not be counted, or address 0 would join the group.
+    group.MemberCount = group.MemberCount > used ? used - 1 : group.MemberCount - 1;
 }
 
 int32_t AddrBook::DeleteAddress(uint32_t a) {
@@ -204,8 +207,14 @@ int32_t AddrBook::GetMember(uint32_t index, SelectMemberData* out) const {
 
 int32_t AddrBook::SetSendMode(uint32_t mode) {
     if (mode == SendFilter) return RUXEL_OK;
+    const uint32_t previous = SendFilter;
     SendFilter = mode;
-    return Reconcile();
+    const int32_t status = Reconcile();
+    // A member list that could not be rebuilt still follows the previous
+    // filter: keep that one, so that setting the mode again rebuilds the
+    // list instead of reporting success over a stale one.
+    if (status != RUXEL_OK) SendFilter = previous;
+    return status;
 }
 
 int32_t AddrBook::Reconcile() {

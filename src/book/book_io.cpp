@@ -20,18 +20,25 @@ int32_t FailLoad(AddrBook& book, int32_t status) {
 }
 
 // The saved select-dial list becomes the book's list, before anything else
-// is read. Returns false when the list cannot be held.
-bool ReadSavedDialList(AddrBook& book) {
+// is read. Returns 0, -21105 when the list cannot be held, or -11101 (with
+// the last-error value) when the settings file is there but cannot be read:
+// loading on without it would drop the saved list, and the next save would
+// write that loss back.
+int32_t ReadSavedDialList(AddrBook& book) {
     try {
         SettingsFile settings;
         const uint32_t count = settings.CountDialList();
-        if (count == 0) return true;
-        if (!book.SelectDial.Resize(count)) return false;
-        book.SelectDialCount = count;
-        settings.ReadDialList(book.SelectDial.Data(), count);
-        return true;
+        if (count != 0) {
+            if (!book.SelectDial.Resize(count)) return RUXEL_E_ALLOC_SELECT_DIAL;
+            book.SelectDialCount = count;
+            settings.ReadDialList(book.SelectDial.Data(), count);
+        }
+        if (const int32_t error = settings.ReadError()) {
+            return CardFile::ReportFailure(RUXEL_E_FILE_OPEN, error);
+        }
+        return RUXEL_OK;
     } catch (const std::bad_alloc&) {
-        return false;
+        return RUXEL_E_ALLOC_SELECT_DIAL;
     }
 }
 
@@ -51,7 +58,7 @@ void ReadRecords(RecordArray<Record>& records, uint32_t& count, ReadNext readNex
 int32_t LoadSteps(AddrBook& book, const char* path, uint32_t flags) {
     book.SetOrigin(0);
     book.Reset();
-    if (!ReadSavedDialList(book)) return FailLoad(book, RUXEL_E_ALLOC_SELECT_DIAL);
+    if (const int32_t status = ReadSavedDialList(book)) return FailLoad(book, status);
 
     CardFile& file = book.cardFile;
     int32_t status = file.OpenBookForRead(path, flags);

@@ -142,13 +142,12 @@ void DestChecker::CountUnchecked(uint32_t n) { validCount_ += n; }
 bool DestChecker::CheckGroupName(std::string_view name) {
     const std::size_t zero = name.find('\0');
     if (zero != std::string_view::npos) name = name.substr(0, zero);
+    // Searched by characters: in a double-byte code page a trail byte that
+    // looks like "[" does not count.
     const platform::CodePage cp = platform::SystemCodePage();
-    bool forbidden = false;
-    for (std::size_t i = 0; i < name.size() && !forbidden;) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        forbidden = c == ']' || c == '[' || c == ';';
-        i += platform::CharLength(cp, c);
-    }
+    const bool forbidden = FindChar(name, ']', 0, cp) != std::string_view::npos ||
+                           FindChar(name, '[', 0, cp) != std::string_view::npos ||
+                           FindChar(name, ';', 0, cp) != std::string_view::npos;
     if (!forbidden) return true;
     AddLabel(RUXEL_LIST_BAD_GROUP_NAME, name);
     return false;

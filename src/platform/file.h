@@ -17,10 +17,13 @@
 // success), ReadError/WriteError keep the first errno of a failed read or
 // write, Close returns the errno of a failed replacement.
 //
-// Permissions: every close of a file opened from a path first sets the
-// file's mode to 0660 through the open descriptor (never by path, so a
-// symbolic link swapped in meanwhile is not followed); a failure of that
-// step is ignored. Owner and group may read and write; others get nothing.
+// Permissions: with FilePermissions::Shared (the default, used for card
+// files) every close of a file opened from a path first sets the file's mode
+// to 0660 through the open descriptor (never by path, so a symbolic link
+// swapped in meanwhile is not followed); a failure of that step is ignored.
+// Owner and group may read and write; others get nothing. With
+// FilePermissions::Keep a file keeps its mode: reads change nothing, and a
+// replacement gets the mode of the file it replaces (0660 for a new file).
 //
 // Typical use:
 //   read:    File f; if (int e = f.Open(path, FileMode::ReadShared)) fail(e);
@@ -59,9 +62,11 @@ enum class FileMode {
     ReadExclusive,
     // Read. Nobody else may open the file meanwhile. Missing: created empty.
     CreateIfMissing,
-    // Read; write access is required (a read-only file is refused). Nobody
-    // else may open the file meanwhile. Missing: refused. Writes are not
-    // offered on this mode: it tests that the file could be written.
+    // Read; write access is required (a read-only file is refused), and so
+    // is a directory that would take the replacement a later CreateForWrite
+    // writes. Nobody else may open the file meanwhile. Missing: refused.
+    // Writes are not offered on this mode: it tests that the file could be
+    // written.
     ReadWriteExclusive,
     // Write a new content for the file. The target (a symbolic link is
     // followed to its real file) is locked exclusively first, then a
@@ -71,6 +76,11 @@ enum class FileMode {
     // empty at once (so that the lock holds it), removed again when the
     // replacement fails.
     CreateForWrite,
+};
+
+enum class FilePermissions {
+    Shared,  // the mode becomes 0660 at every close
+    Keep,    // the mode stays as it is
 };
 
 class File {
@@ -87,7 +97,8 @@ class File {
     // EINVAL for a null path, ENAMETOOLONG for more than kMaxPathBytes,
     // EWOULDBLOCK when the sharing rules refuse, EISDIR for a directory,
     // EINVAL for anything else that is not a regular file.
-    int32_t Open(const char* path, FileMode mode);
+    int32_t Open(const char* path, FileMode mode,
+                 FilePermissions permissions = FilePermissions::Shared);
     // Serves reads from bytes in memory as if a file holding them had been
     // opened ReadShared (tests and fuzzing). The bytes are not copied and
     // must stay alive until the File is closed.
@@ -163,6 +174,8 @@ class File {
     bool Refill();
     bool FlushBuffer();
     void ReleaseReading();
+    // Mode of a replacement: 0660, or the replaced file's own under Keep.
+    unsigned ReplacementMode() const;
     void AbandonReplacement();
     void Reset();
 
@@ -172,6 +185,7 @@ class File {
     std::string target_;
     std::string tempPath_;
     bool createdTarget_ = false;
+    FilePermissions permissions_ = FilePermissions::Shared;
     uint32_t modeAtOpen_ = 0;  // permission bits when opened
 
     std::unique_ptr<char[]> readBuffer_;

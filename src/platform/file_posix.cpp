@@ -181,6 +181,18 @@ int32_t ResolveLinks(const char* path, std::string& out) {
     return ELOOP;
 }
 
+// 0 when the file at path could be replaced by a later CreateForWrite: the
+// directory of its real file must take a new file and a rename. Else the
+// errno that would refuse it.
+int32_t ReplaceableError(const char* path) {
+    std::string target;
+    if (const int32_t e = ResolveLinks(path, target)) return e;
+    if (::faccessat(AT_FDCWD, DirectoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
 // True when fd is the file that path names now.
 bool SameFile(int fd, const std::string& path) {
     struct stat a, b;
@@ -251,14 +263,21 @@ File::~File() {
     }
 }
 
-int32_t File::Open(const char* path, FileMode mode) {
+int32_t File::Open(const char* path, FileMode mode, FilePermissions permissions) {
     if (IsOpen()) Close();
+    permissions_ = permissions;
     if (path == nullptr) return EINVAL;
     if (::strnlen(path, kMaxPathBytes + 1) > kMaxPathBytes) return ENAMETOOLONG;
     return mode == FileMode::CreateForWrite ? OpenForWriting(path) : OpenForReading(path, mode);
 }
 
 int32_t File::OpenForReading(const char* path, FileMode mode) {
+    // The write test also asks whether the directory takes a replacement.
+    // Asked before the open: nothing may allocate (and throw) while the
+    // descriptor and its lock are held here.
+    if (mode == FileMode::ReadWriteExclusive) {
+        if (const int32_t e = ReplaceableError(path)) return e;
+    }
     const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
     // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
     const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -283,6 +302,10 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
 int32_t File::OpenForWriting(const char* path) {
     std::string target;
     if (const int32_t e = ResolveLinks(path, target)) return e;
+    // Every allocation comes before the open: once the target is open and
+    // locked, nothing may throw and leave the descriptor (and its lock)
+    // behind.
+    std::string temp = JoinPath(DirectoryOf(target), ".ruxelab-XXXXXX");
     const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     bool created = false;
     int fd = -1;
@@ -313,7 +336,6 @@ int32_t File::OpenForWriting(const char* path) {
         if (SameFile(fd, target) || attempt == kMaxLockAttempts) break;
         (void)SysClose(fd);
     }
-    std::string temp = JoinPath(DirectoryOf(target), ".ruxelab-XXXXXX");
     const int tempFd = SysMakeTemp(temp);
     if (tempFd < 0) {
         error = errno;
@@ -548,7 +570,7 @@ int32_t File::Close() {
     if (error == 0 && SysFsync(tempFd_) != 0) error = errno;
     if (error == 0) {
         if (!createdTarget_) KeepOwnership(fd_, tempFd_);
-        (void)::fchmod(tempFd_, kSharedMode);
+        (void)::fchmod(tempFd_, ReplacementMode());
         const int fd = tempFd_;
         tempFd_ = -1;
         if (SysClose(fd) != 0) error = errno;
@@ -559,7 +581,12 @@ int32_t File::Close() {
         return error;
     }
     tempPath_.clear();
-    SyncDirectory(DirectoryOf(target_));
+    try {
+        SyncDirectory(DirectoryOf(target_));
+    } catch (const std::bad_alloc&) {
+        // Only the durability of the rename is lost, as when the directory
+        // sync fails: the new content is in place and complete.
+    }
     // The old file's descriptor only held the lock; its content is gone.
     (void)SysClose(fd_);
     fd_ = -1;
@@ -575,8 +602,16 @@ void File::Abort() {
     }
 }
 
+unsigned File::ReplacementMode() const {
+    struct stat old;
+    if (permissions_ == FilePermissions::Keep && !createdTarget_ && ::fstat(fd_, &old) == 0) {
+        return old.st_mode & 07777;
+    }
+    return kSharedMode;
+}
+
 void File::ReleaseReading() {
-    ShareMode(fd_, modeAtOpen_);
+    if (permissions_ == FilePermissions::Shared) ShareMode(fd_, modeAtOpen_);
     (void)SysClose(fd_);
     fd_ = -1;
     Reset();
@@ -589,7 +624,7 @@ void File::AbandonReplacement() {
     if (fd_ >= 0) {
         if (createdTarget_ && SameFile(fd_, target_)) {
             (void)::unlink(target_.c_str());
-        } else {
+        } else if (permissions_ == FilePermissions::Shared) {
             ShareMode(fd_, modeAtOpen_);
         }
         (void)SysClose(fd_);

@@ -98,6 +98,11 @@ struct Hooks {
     // Code page forced by a test; used when hasCodePage is set.
     bool hasCodePage = false;
     CodePage codePage = CodePage::Utf8;
+    // System family and major version the provider loader sees (see
+    // platform/library.h); used when hasSystemVersion is set.
+    bool hasSystemVersion = false;
+    uint32_t systemFamily = 0;
+    uint32_t systemMajor = 0;
     // File operations counted per kind (always counted; reset by arming).
     uint64_t fileOpCount[kFileOpKinds] = {};
     // Fail the n-th file operation of a kind (1-based, counted from arming)

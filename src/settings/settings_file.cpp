@@ -50,18 +50,19 @@ SettingsFile::SettingsFile() {
 
 std::string SettingsFile::ReadValue(std::string_view section, std::string_view key,
                                     std::size_t bufferSize) const {
-    try {
-        if (path_[0] == '\0' || bufferSize == 0) return {};
-        const std::optional<std::string> bytes = settings_store::Read(path_);
-        if (!bytes) return {};
-        const platform::CodePage cp = platform::SystemCodePage();
-        std::optional<std::string> value = IniDocument::Parse(*bytes, cp).Get(section, key);
-        if (!value) return {};
-        value->resize(CharSafePrefix(*value, bufferSize - 1, cp));
-        return std::move(*value);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    // Running out of memory here throws: a value that could not be read for
+    // want of memory must not pass for a missing one (a load would drop the
+    // saved select-dial list and report success).
+    if (path_[0] == '\0' || bufferSize == 0) return {};
+    int32_t error = 0;
+    const std::optional<std::string> bytes = settings_store::Read(path_, &error);
+    if (error != 0 && readError_ == 0) readError_ = error;
+    if (!bytes) return {};
+    const platform::CodePage cp = platform::SystemCodePage();
+    std::optional<std::string> value = IniDocument::Parse(*bytes, cp).Get(section, key);
+    if (!value) return {};
+    value->resize(CharSafePrefix(*value, bufferSize - 1, cp));
+    return std::move(*value);
 }
 
 std::string SettingsFile::ReadListValue() const {

@@ -41,9 +41,15 @@ class SettingsFile {
 
     // The value of one key as read into a buffer of bufferSize bytes: at
     // most bufferSize - 1 bytes, never ending inside a character; empty
-    // when the file, the section or the key is missing.
+    // when the file, the section or the key is missing or the file cannot
+    // be read. Throws std::bad_alloc when memory runs out (so do the list
+    // readers below).
     std::string ReadValue(std::string_view section, std::string_view key,
                           std::size_t bufferSize) const;
+
+    // The errno of the first read since construction that found the file
+    // there but could not read it (it then read as empty); 0 if none.
+    int32_t ReadError() const { return readError_; }
 
     // Entries of "DIALLIST"/"LIST": 0 when the value is missing or empty.
     uint32_t CountDialList() const;
@@ -80,6 +86,7 @@ class SettingsFile {
     IniChanges changes_;
     // A write could not be recorded (no memory): Save then fails.
     bool changesLost_ = false;
+    mutable int32_t readError_ = 0;
 };
 
 }  // namespace ruxel

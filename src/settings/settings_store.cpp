@@ -22,7 +22,9 @@ int32_t OpenWaiting(platform::File& file, const char* path, platform::FileMode m
     const auto giveUp = std::chrono::steady_clock::now() + kLockPatience;
     auto pause = std::chrono::microseconds(200);
     for (;;) {
-        const int32_t error = file.Open(path, mode);
+        // The settings file belongs to the whole application: it keeps the
+        // mode it has (the permission step is for card files only).
+        const int32_t error = file.Open(path, mode, platform::FilePermissions::Keep);
         if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) return error;
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(10)) pause *= 2;
@@ -36,11 +38,22 @@ int32_t WriteFailed(int32_t error) {
 
 }  // namespace
 
-std::optional<std::string> Read(const char* path) {
+std::optional<std::string> Read(const char* path, int32_t* error) {
     platform::File file;
-    if (OpenWaiting(file, path, platform::FileMode::ReadShared) != 0) return std::nullopt;
+    if (const int32_t refused = OpenWaiting(file, path, platform::FileMode::ReadShared)) {
+        // Missing, or a directory where the file should be: no settings.
+        const bool absent = refused == ENOENT || refused == ENOTDIR || refused == EISDIR;
+        if (!absent && error != nullptr) *error = refused;
+        return std::nullopt;
+    }
     std::string bytes;
-    if (!file.ReadAll(bytes)) return std::nullopt;
+    if (!file.ReadAll(bytes)) {
+        // A file that does not fit in memory is not an empty file: its
+        // reader must fail rather than take its keys for missing.
+        if (file.ReadError() == ENOMEM) throw std::bad_alloc();
+        if (error != nullptr) *error = file.ReadError();
+        return std::nullopt;
+    }
     file.Close();
     return bytes;
 }

@@ -10,8 +10,11 @@
 
 namespace ruxel::settings_store {
 
-// The file's bytes; nothing when it is missing or cannot be read.
-std::optional<std::string> Read(const char* path);
+// The file's bytes; nothing when it is missing (or is not a file) or
+// cannot be read. In the last case *error, when given, receives the errno:
+// a file that is there but unreadable must not pass for an empty one.
+// Throws std::bad_alloc when the bytes do not fit in memory.
+std::optional<std::string> Read(const char* path, int32_t* error = nullptr);
 
 // Under an exclusive lock: reads the file (a missing one counts as empty),
 // applies the changes and replaces the file with the result in one atomic

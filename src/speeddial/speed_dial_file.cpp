@@ -4,6 +4,7 @@
 // disk is always either the previous table or the complete new one.
 #include <string>
 
+#include "frame/library_state.h"
 #include "platform/file.h"
 #include "speeddial/speed_dial_format.h"
 #include "speeddial/speed_dial_table.h"
@@ -13,7 +14,8 @@ namespace ruxel {
 int32_t SpeedDialTable::LoadFile() {
     ClearAll();
     platform::File file;
-    if (file.Open(path_.c_str(), platform::FileMode::ReadExclusive) != 0) {
+    if (file.Open(path_.c_str(), platform::FileMode::ReadExclusive,
+                  platform::FilePermissions::Keep) != 0) {
         return RUXEL_E_SPEED_DIAL_OPEN;
     }
     SpeedDialReader reader(*this);
@@ -36,11 +38,16 @@ int32_t SpeedDialTable::SaveFile() const {
     // leaves the file as it was.
     const std::string bytes = ComposeSpeedDial(*this);
     platform::File file;
-    if (file.Open(path_.c_str(), platform::FileMode::CreateForWrite) != 0) {
+    if (file.Open(path_.c_str(), platform::FileMode::CreateForWrite,
+                  platform::FilePermissions::Keep) != 0) {
         return RUXEL_E_SPEED_DIAL_OPEN;
     }
     file.Write(bytes);
-    return file.Commit() == 0 ? RUXEL_OK : RUXEL_E_FILE_WRITE;
+    if (const int32_t error = file.Commit()) {
+        SetLastError(error);
+        return RUXEL_E_FILE_WRITE;
+    }
+    return RUXEL_OK;
 }
 
 }  // namespace ruxel

@@ -418,3 +418,30 @@ TEST(Reset, EmptiesTheBookButKeepsOriginAndSendMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A group stored with more members than its 50 slots: removing a slot must
+// not turn the zeroed last slot into a member (address 0).
+TEST(Store, RemovingASlotOfAnOverfullGroupAddsNoMember) {
+    BookHandle book;
+    for (int i = 0; i < 3; ++i) {
+        AddrData a = MakeAddress("A" + std::to_string(i), "1");
+        ASSERT_EQ(ruxelAddAddrData(book, &a), RUXEL_OK);
+    }
+    std::vector<uint32_t> slots(50, 2);
+    slots[0] = 1;
+    slots[1] = 7;  // names no address: dropped by Reconcile
+    GroupData g = MakeGroup("g", slots);
+    g.MemberCount = 60;
+    ASSERT_EQ(ruxelAddGroupData(book, &g), RUXEL_OK);
+    SelectDialData e{0, RUXEL_KIND_GROUP};
+    ASSERT_EQ(ruxelAddSelectDialData(book, &e), RUXEL_OK);
+    GroupData out{};
+    ASSERT_EQ(ruxelGetGroupData(book, 0, &out), RUXEL_OK);
+    EXPECT_EQ(out.MemberCount, 49u);
+    EXPECT_EQ(out.Members[49], 0u);
+    EXPECT_EQ(Members(book), (Indexes{1, 2}));
+}
+
+}  // namespace

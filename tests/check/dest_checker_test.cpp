@@ -159,6 +159,12 @@ TEST(CheckGroupName, SearchesByCharactersOfTheCodePage) {
     // In a single-byte code page the same bytes hold a "[".
     ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::SingleByte);
     EXPECT_FALSE(checker.CheckGroupName(dbcs));
+    // In UTF-8 no byte below 0x80 belongs to another character, so a stray
+    // lead byte never hides the forbidden character after it.
+    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::Utf8);
+    EXPECT_FALSE(checker.CheckGroupName("A\xC3;B"));
+    EXPECT_FALSE(checker.CheckGroupName("\xF0[x"));
+    EXPECT_TRUE(checker.CheckGroupName("Caf\xC3\xA9"));
     ruxel::platform::ClearCodePageOverride();
 }
 

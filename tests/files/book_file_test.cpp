@@ -375,6 +375,32 @@ TEST(OpenBookForRead, WriteTestRefusesAReadOnlyFile) {
     EXPECT_EQ(result, 0);
 }
 
+// A save replaces the file through its directory, so the write test of load
+// flag 1 refuses a writable file in a directory that takes no new file.
+TEST(OpenBookForRead, WriteTestRefusesADirectoryThatTakesNoReplacement) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string sub = dir / "locked";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    const std::string path = sub + "/rw.book";
+    WriteBytes(path, "ANUM:0\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const int result = RunInChild([&] {
+        if (!ruxel::test::DropRoot()) return 99;
+        CardFile file;
+        if (file.OpenBookForRead(path.c_str(), 0) != 0) return 1;
+        if (file.OpenBookForRead(path.c_str(), 1) != RUXEL_E_FILE_OPEN) return 2;
+        if (ruxelGetLastError() != EACCES) return 3;
+        // The save it protects would have failed the same way.
+        AddrBook* book = nullptr;
+        if (ruxelInitAddrBook(&book) != RUXEL_OK) return 4;
+        const int32_t saved = ruxelSaveAddrBookEx(book, path.c_str(), 1);
+        ruxelExitAddrBook(book);
+        return saved == RUXEL_E_FILE_OPEN ? 0 : 5;
+    });
+    EXPECT_EQ(result, 0);
+}
+
 TEST(OpenBookForWrite, CloseWithoutAWholeBookKeepsTheFile) {
     TempDir dir;
     const std::string path = dir / "book";

@@ -10,3 +10,6 @@ target_link_libraries(c_abi_test PRIVATE ruxelab)
 set_target_properties(c_abi_test PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
 target_compile_options(c_abi_test PRIVATE -std=c99 -pedantic -Wall -Wextra -Werror)
 add_test(NAME c_abi COMMAND c_abi_test)
+
+# The out-of-memory walk (its own program).
+include(${CMAKE_CURRENT_SOURCE_DIR}/frame/oom_walk.cmake)

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "settings/settings_env.h"
@@ -111,3 +112,39 @@ TEST(SettingsSharing, SaversInTwoProcessesLoseNothing) {
 
 }  // namespace
 }  // namespace ruxel
+
+namespace {
+
+// The settings file belongs to the whole application: neither a load, which
+// only reads it, nor a save, which replaces it, changes its mode, while the
+// book file gets the card files' 0660.
+TEST(SettingsSharing, TheSettingsFileKeepsItsMode) {
+    ruxel::test::TempWindir windir;
+    const std::string settings = windir.SettingsPath();
+    const std::string bookPath = windir.Path("book.txt");
+    AddrBook* book = nullptr;
+    ASSERT_EQ(ruxelInitAddrBook(&book), RUXEL_OK);
+    AddrData a{};
+    std::strcpy(a.Name, "Mode");
+    std::strcpy(a.FaxNumber, "1");
+    ASSERT_EQ(ruxelAddAddrData(book, &a), RUXEL_OK);
+    SelectDialData pick{0, RUXEL_KIND_ADDRESS};
+    ASSERT_EQ(ruxelAddSelectDialData(book, &pick), RUXEL_OK);
+    ASSERT_EQ(ruxelSaveAddrBookEx(book, bookPath.c_str(), 7), RUXEL_OK);
+    ASSERT_TRUE(ruxel::test::FileExists(settings));
+
+    namespace fs = std::filesystem;
+    fs::permissions(settings, fs::perms(0644));
+    ASSERT_EQ(ruxelLoadAddrBook(book, bookPath.c_str()), RUXEL_OK);
+    EXPECT_EQ(fs::status(settings).permissions(), fs::perms(0644)) << "changed by a load";
+    EXPECT_EQ(ruxel::test::SelectDialCount(book), 1);
+
+    fs::permissions(settings, fs::perms(0640));
+    ASSERT_EQ(ruxelSetSendMode(book, RUXEL_FILTER_EMAIL), RUXEL_OK);
+    ASSERT_EQ(ruxelSaveAddrBookEx(book, bookPath.c_str(), 6), RUXEL_OK);
+    EXPECT_EQ(fs::status(settings).permissions(), fs::perms(0640)) << "changed by a save";
+    EXPECT_EQ(fs::status(bookPath).permissions(), fs::perms(0660));
+    ruxelExitAddrBook(book);
+}
+
+}  // namespace

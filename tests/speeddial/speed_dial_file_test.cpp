@@ -207,6 +207,7 @@ TEST(SpeedDialFile, AFailedWriteKeepsThePreviousFileWhole) {
         const int32_t status = ruxelSaveSpeedDial(book);
         ruxel::platform::ClearFileOpFailures();
         EXPECT_EQ(status, RUXEL_E_FILE_WRITE);
+        EXPECT_EQ(ruxelGetLastError(), ENOSPC);
         EXPECT_EQ(ReadBytes(windir.SpeedDialFile()), old);
         EXPECT_EQ(EntriesIn(windir.dir()), 1u);
     }
@@ -215,6 +216,20 @@ TEST(SpeedDialFile, AFailedWriteKeepsThePreviousFileWhole) {
     FillBook(book);
     EXPECT_EQ(ruxelSaveSpeedDial(book), RUXEL_OK);
     EXPECT_EQ(ReadBytes(windir.SpeedDialFile()), ReadBytes(DataFile("two_slots.dat")));
+}
+
+// The speed-dial file is not a card file: loading and saving keep its mode.
+TEST(SpeedDialFile, TheFileKeepsItsMode) {
+    WindirScope windir;
+    BookHandle book;
+    FillBook(book);
+    ASSERT_EQ(ruxelSaveSpeedDial(book), RUXEL_OK);
+    namespace fs = std::filesystem;
+    fs::permissions(windir.SpeedDialFile(), fs::perms(0644));
+    ASSERT_EQ(ruxelLoadSpeedDial(book), RUXEL_OK);
+    EXPECT_EQ(fs::status(windir.SpeedDialFile()).permissions(), fs::perms(0644));
+    ASSERT_EQ(ruxelSaveSpeedDial(book), RUXEL_OK);
+    EXPECT_EQ(fs::status(windir.SpeedDialFile()).permissions(), fs::perms(0644));
 }
 
 TEST(SpeedDialFile, AFailedWriteOfANewFileLeavesNoFile) {

@@ -1,0 +1,202 @@
+// Fuzzes the settings file reader and writer. The input is a settings file.
+// In memory: its parsed text, written and parsed again, is a fixed point and
+// reads the same keys; keys set and removed read back so. On disk: the
+// select-dial list read from it, written back with a destination and a
+// count, reads back the same, and the rewrite leaves every other key alone.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/text.h"
+#include "fuzz_support.h"
+#include "platform/platform.h"
+#include "ruxelab.h"
+#include "settings/ini_document.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+using ruxel::IniDocument;
+using ruxel::SettingsFile;
+using ruxel::fuzz::Require;
+using ruxel::fuzz::Scratch;
+
+// Keys looked up in every file: the library's own, and the names the input
+// itself starts with (its first line as a section, its second as a key).
+std::vector<std::pair<std::string, std::string>> Probes(std::string_view bytes) {
+    std::vector<std::pair<std::string, std::string>> probes = {
+        {"DIALLIST", "LIST"}, {"diallist", "num"}, {"1", "NAME"}, {"2", "SEND"}, {"", "x"}};
+    std::string section(ruxel::GetField(bytes, '\n', 0));
+    std::string key(ruxel::GetField(bytes, '\n', 1));
+    if (section.size() > 2 && section.front() == '[') section = section.substr(1);
+    if (!section.empty() && section.back() == ']') section.pop_back();
+    key = std::string(ruxel::GetField(key, '=', 0));
+    probes.emplace_back(section, key);
+    return probes;
+}
+
+// Files up to this size get the repeated removals (quadratic in the lines).
+constexpr std::size_t kMostRepeatedBytes = 2048;
+
+// Removes the key (or its whole section) until it no longer reads, writing
+// and parsing the file after each step; false when that does not end.
+bool RemovedByRepeating(const std::string& start, const std::string& section,
+                        const std::string& key, ruxel::platform::CodePage cp, bool wholeSection) {
+    IniDocument doc = IniDocument::Parse(start, cp);
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(start.begin(), start.end(), '\n'));
+    for (std::size_t round = 0; round <= lines + 1; ++round) {
+        if (!doc.Get(section, key).has_value()) return true;
+        if (wholeSection) {
+            doc.RemoveSection(section);
+        } else {
+            doc.RemoveKey(section, key);
+        }
+        doc = IniDocument::Parse(doc.Compose(), cp);
+    }
+    return false;
+}
+
+void CheckDocument(std::string_view bytes, ruxel::platform::CodePage cp) {
+    const IniDocument first = IniDocument::Parse(bytes, cp);
+    const std::string composed = first.Compose();
+    IniDocument second = IniDocument::Parse(composed, cp);
+    Require(second.Compose() == composed, "a written file is a fixed point");
+    const auto probes = Probes(bytes);
+    for (const auto& [section, key] : probes) {
+        Require(first.Get(section, key) == second.Get(section, key), "a written file reads alike");
+    }
+
+    // A key set to a value from the input reads back after a rewrite; a
+    // removed key and a removed section read as missing.
+    const std::string value(ruxel::GetField(bytes, '\n', 2));
+    for (const auto& [section, key] : probes) {
+        IniDocument doc = IniDocument::Parse(composed, cp);
+        const std::string_view s = IniDocument::Trim(section);
+        const std::string_view k = IniDocument::Trim(key);
+        const bool valid = IniDocument::ValidSectionName(s, cp) && IniDocument::ValidKeyName(k, cp);
+        Require(doc.Set(section, key, value) == valid, "names the file can hold are set");
+        if (!valid) continue;
+        const std::optional<std::string> set = doc.Get(section, key);
+        Require(set.has_value(), "a set key is there");
+        IniDocument reread = IniDocument::Parse(doc.Compose(), cp);
+        Require(reread.Get(section, key) == set, "a set key reads back");
+        // Each removal takes away the first occurrence; repeated, they leave
+        // none, whatever duplicates the file holds. (Each round parses the
+        // whole file again: only for files of ordinary size.)
+        if (composed.size() > kMostRepeatedBytes) continue;
+        Require(RemovedByRepeating(reread.Compose(), section, key, cp, false),
+                "removed keys are gone");
+        reread.Set(section, key, "v");
+        Require(RemovedByRepeating(reread.Compose(), section, key, cp, true),
+                "removed sections are gone");
+    }
+}
+
+// One write as the profile functions make it: an empty value removes the
+// key.
+void ProfileWrite(IniDocument& doc, std::string_view section, std::string_view key,
+                  std::string_view value) {
+    doc.Write(section, &key, &value);
+}
+
+void CheckFile(std::string_view bytes) {
+    const Scratch& scratch = Scratch::Get();
+    const std::string path = scratch.Path("ruxst04a.ini");
+    ruxelSetSettingFile(path.c_str());
+    scratch.Put(path, bytes);
+
+    std::vector<SelectDialData> entries;
+    {
+        SettingsFile settings;
+        const uint32_t count = settings.CountDialList();
+        Require(count <= SettingsFile::kListValueLimit / 2 + 1, "entries fit the read limit");
+        entries.resize(count);
+        if (count > 0) settings.ReadDialList(entries.data(), count);
+    }
+    std::size_t listBytes = 0;
+    for (const SelectDialData& e : entries) {
+        listBytes += std::to_string(SettingsFile::EncodeEntry(e)).size() + 1;
+    }
+
+    AddrData member;
+    std::memset(&member, 0, sizeof member);
+    ruxel::StoreText(member.Name, ruxel::GetField(bytes, '\n', 3));
+    ruxel::StoreText(member.FaxNumber, "0301 555");
+    member.SendMode = RUXEL_SEND_EMAIL;
+    {
+        SettingsFile settings;
+        settings.WriteDialList(entries.data(), static_cast<uint32_t>(entries.size()));
+        settings.WriteMember(0, member);
+        settings.WriteMemberCount(1);
+        Require(settings.Save() == RUXEL_OK, "the settings file is rewritten");
+    }
+    Require(ruxelGetLastError() == 0, "no failure left a last error");
+
+    // The same writes made one by one on the file as it was, as the profile
+    // functions make them: the saved file is exactly that (or, when nothing
+    // changed, the file as it was).
+    const ruxel::platform::CodePage cp = ruxel::platform::SystemCodePage();
+    IniDocument model = IniDocument::Parse(bytes, cp);
+    std::string list;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) list += ';';
+        list += std::to_string(SettingsFile::EncodeEntry(entries[i]));
+    }
+    model.RemoveSection("DIALLIST");
+    ProfileWrite(model, "DIALLIST", "LIST", list);
+    const std::string_view memberKeys[][2] = {{"NAME", ruxel::FieldText(member.Name)},
+                                              {"FAX", "0301 555"},
+                                              {"COMP", ""},
+                                              {"DEPT", ""},
+                                              {"NDV", ""},
+                                              {"EMAIL", ""},
+                                              {"SEND", "EMAIL"}};
+    for (const auto& kv : memberKeys) ProfileWrite(model, "1", kv[0], kv[1]);
+    ProfileWrite(model, "DIALLIST", "Num", "1");
+    const std::string after = scratch.Take(path);
+    const std::string expected = model.Compose();
+    if (after != expected) {
+        Require(after == bytes && IniDocument::Parse(bytes, cp).Compose() == expected,
+                "the saved file is the writes made one by one");
+    }
+
+    // What was written reads back (unless an older duplicate of the list
+    // in the same section comes to light, as it would for the profile
+    // functions too).
+    SettingsFile settings;
+    if (model.Get("DIALLIST", "LIST").value_or("") == list &&
+        listBytes <= SettingsFile::kListValueLimit + 1) {
+        Require(settings.CountDialList() == entries.size(), "the list count reads back");
+        std::vector<SelectDialData> again(entries.size());
+        if (!again.empty()) {
+            settings.ReadDialList(again.data(), static_cast<uint32_t>(again.size()));
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Require(again[i].Index == entries[i].Index && again[i].Kind == entries[i].Kind,
+                    "the list reads back");
+        }
+    }
+    Require(settings.ReadValue("DIALLIST", "Num", 16) == "1", "the count reads back");
+    Require(settings.ReadValue("1", "SEND", 16) == "EMAIL", "the channel reads back");
+    Require(settings.ReadValue("1", "FAX", 64) == "0301 555", "the fax number reads back");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (ruxel::platform::CodePage cp :
+         {ruxel::platform::CodePage::Utf8, ruxel::platform::CodePage::ShiftJis}) {
+        ruxel::platform::OverrideCodePage(cp);
+        CheckDocument(bytes, cp);
+        CheckFile(bytes);
+    }
+    ruxel::platform::ClearCodePageOverride();
+    return 0;
+}

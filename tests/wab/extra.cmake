@@ -1,0 +1,54 @@
+# The test provider: a provider library of its own, loaded by the library
+# through dlopen. Its state lives in the test program, which exports it.
+set(WAB_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wab)
+
+function(ruxelab_wab_provider target output_name output_dir)
+  add_library(${target} MODULE ${WAB_TEST_DIR}/test_provider.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include
+                                               ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${RUXELAB_WARNINGS})
+  set_target_properties(${target} PROPERTIES PREFIX "lib" OUTPUT_NAME ${output_name}
+                        LIBRARY_OUTPUT_DIRECTORY ${output_dir})
+endfunction()
+
+ruxelab_wab_provider(wab_test_provider ruxtestwab ${CMAKE_CURRENT_BINARY_DIR}/wab_provider)
+# The same provider under the fallback name "WAB32.DLL" maps to.
+ruxelab_wab_provider(wab_fallback_provider wab32 ${CMAKE_CURRENT_BINARY_DIR}/wab_fallback)
+
+add_library(wab_no_entry_provider MODULE ${WAB_TEST_DIR}/no_entry_provider.cpp)
+target_compile_options(wab_no_entry_provider PRIVATE ${RUXELAB_WARNINGS})
+set_target_properties(wab_no_entry_provider PROPERTIES
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/wab_provider)
+
+set(WAB_HARNESS ${WAB_TEST_DIR}/provider_state.cpp ${WAB_TEST_DIR}/wab_harness.cpp)
+
+if(TARGET test_wab)
+  target_sources(test_wab PRIVATE ${WAB_HARNESS})
+  set_target_properties(test_wab PROPERTIES ENABLE_EXPORTS ON)
+  add_dependencies(test_wab wab_test_provider wab_no_entry_provider)
+  target_compile_definitions(test_wab PRIVATE
+    RUXELAB_TEST_PROVIDER="$<TARGET_FILE:wab_test_provider>"
+    RUXELAB_NO_ENTRY_PROVIDER="$<TARGET_FILE:wab_no_entry_provider>")
+endif()
+
+# Without a provider setting the library loads "WAB32.DLL" by its platform
+# name from the loader's search path.
+add_executable(test_wab_fallback ${WAB_TEST_DIR}/fallback_check.cpp ${WAB_HARNESS})
+target_link_libraries(test_wab_fallback PRIVATE ruxelab_test_support GTest::gtest_main)
+target_compile_options(test_wab_fallback PRIVATE ${RUXELAB_WARNINGS})
+set_target_properties(test_wab_fallback PROPERTIES ENABLE_EXPORTS ON)
+add_dependencies(test_wab_fallback wab_fallback_provider)
+add_test(NAME wab_fallback_name COMMAND test_wab_fallback)
+set_tests_properties(wab_fallback_name PROPERTIES
+  ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/wab_fallback")
+
+# A provider in strict C99 from the public plug-in header alone.
+add_library(wab_c_provider MODULE ${WAB_TEST_DIR}/c_provider.c)
+target_include_directories(wab_c_provider PRIVATE ${PROJECT_SOURCE_DIR}/include)
+set_target_properties(wab_c_provider PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/wab_provider)
+target_compile_options(wab_c_provider PRIVATE -std=c99 -pedantic -Wall -Wextra -Werror)
+if(TARGET test_wab)
+  add_dependencies(test_wab wab_c_provider)
+  target_compile_definitions(test_wab PRIVATE RUXELAB_C_PROVIDER="$<TARGET_FILE:wab_c_provider>")
+endif()

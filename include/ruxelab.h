@@ -569,7 +569,8 @@ RUXEL_API int32_t ruxelOpenWAB(AbSession* connection, AddrBook* book, void* owne
 /* Always -30152 (or -22128 for a null book). */
 RUXEL_API int32_t ruxelOpenMapiAB(AbSession* connection, AddrBook* book, void* ownerWindow,
                                   const CheckOptions* options, CheckSummary* summary);
-/* Keeps the select-dial list of an external book in the settings file. */
+/* Keeps the select-dial list of an external book in the settings file;
+ * -11104 (last error set) when that file cannot be written. */
 RUXEL_API int32_t ruxelSaveWAB(uint32_t ignored, AddrBook* book);
 
 /* Library-wide state. Sets the settings-file path (null or "" restores the

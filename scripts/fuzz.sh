@@ -47,12 +47,19 @@ build_targets=()
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
 cmake --build "$build" -j "$(nproc)" --target "${build_targets[@]}"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ruxelab-fuzz-XXXXXX")
+# Scratch space in memory when the machine has it (the targets that go
+# through files sync them at every save).
+scratch_base=${TMPDIR:-/tmp}
+if [ -w /dev/shm ]; then scratch_base=/dev/shm; fi
+work=$(mktemp -d "$scratch_base/ruxelab-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# The targets that touch files keep them in directories of their own; this
-# keeps anything else they might reach away from the user's files.
+# The targets that touch files keep them in directories of their own under
+# TMPDIR (libFuzzer ends without running destructors, so they are removed
+# with the work directory); WINDIR keeps anything else they might reach away
+# from the user's files.
+export TMPDIR="$work/tmp"
 export WINDIR="$work/windir"
-mkdir -p "$WINDIR"
+mkdir -p "$TMPDIR" "$WINDIR"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

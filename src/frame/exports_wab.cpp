@@ -126,7 +126,7 @@ RUXEL_EXPORT int32_t ruxelSaveWAB(uint32_t ignored, AddrBook* book) {
     (void)ignored;
     if (book == nullptr) return RUXEL_E_NULL_SAVE_WAB;
     if (book->Origin != 1 && book->Origin != 2) return RUXEL_E_SAVE_WAB_NOT_EXTERNAL;
-    // The same step as flag 2 of a save; what it reports is not passed on.
-    (void)Guarded(RUXEL_E_FILE_WRITE, [&] { return ruxel::SaveSelectDialList(*book); });
-    return RUXEL_OK;
+    // The same step as flag 2 of a save. A settings file that cannot be
+    // written is reported (-11104 with the last error), not passed over.
+    return Guarded(RUXEL_E_FILE_WRITE, [&] { return ruxel::SaveSelectDialList(*book); });
 }

@@ -142,14 +142,15 @@ TEST(FullDisk, EverySavingExportReportsItAndKeepsThePreviousFiles) {
     }
 }
 
-// Keeping the select-dial list of an external book reports nothing (what
-// the settings step reports is not passed on); the file stays whole.
+// Keeping the select-dial list of an external book on a full disk reports
+// the failure, and the file stays whole.
 TEST(FullDisk, KeepingTheListOfAnExternalBookLeavesTheFileWhole) {
     Saved s;
     s.book.get()->Origin = 1;  // as the external address-book import leaves it
     const std::vector<std::string> before = s.Files();
     const Result r = RunLimited(16, [&] { return ruxelSaveWAB(0, s.book); });
-    EXPECT_EQ(r.status, RUXEL_OK);
+    EXPECT_EQ(r.status, RUXEL_E_FILE_WRITE);
+    EXPECT_EQ(r.lastError, EFBIG);
     EXPECT_TRUE(s.Files() == before);
     EXPECT_TRUE(LeftoverTemporaries(s.windir.Dir()).empty());
 }

@@ -160,11 +160,16 @@ TEST(OutOfMemoryWalk, KeepingTheSelectDialListOfAnExternalBook) {
             std::ofstream(c.SettingsFile(), std::ios::binary) << "[Old]\r\nKey=1\r\n";
             const int32_t status = ruxel::oom::CallFailingAt(
                 n, [&] { return ruxelSaveWAB(0, c.book); }, reached);
-            EXPECT_EQ(status, RUXEL_OK);
             std::ifstream in(c.SettingsFile(), std::ios::binary);
             const std::string now((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-            EXPECT_TRUE(now == "[Old]\r\nKey=1\r\n" || now == "[Old]\r\nKey=1\r\n" + whole) << now;
+            // A failure is reported and leaves the old file; success writes it whole.
+            if (status == RUXEL_OK) {
+                EXPECT_EQ(now, "[Old]\r\nKey=1\r\n" + whole);
+            } else {
+                EXPECT_EQ(status, RUXEL_E_FILE_WRITE);
+                EXPECT_EQ(now, "[Old]\r\nKey=1\r\n");
+            }
         }
         ExpectProviderGivenBack();
         if (!reached) {

@@ -2,6 +2,7 @@
 // personal address book, every failure code, and giving everything back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -398,7 +399,7 @@ TEST_F(ConnectionTest, SaveWabKeepsTheSelectDialListOfAPick) {
     EXPECT_EQ(back[0].Kind, static_cast<uint32_t>(RUXEL_KIND_ADDRESS));
 }
 
-TEST_F(ConnectionTest, SaveWabAfterALoadWritesTheEmptyListAndIgnoresFailures) {
+TEST_F(ConnectionTest, SaveWabAfterALoadWritesTheEmptyListAndReportsFailures) {
     { std::ofstream(Dir() + "/ruxst04a.ini", std::ios::binary) << "[DIALLIST]\r\nLIST=4;5\r\n"; }
     FaxPerson("a", "Ada", "111");
     Root({"a"});
@@ -406,11 +407,14 @@ TEST_F(ConnectionTest, SaveWabAfterALoadWritesTheEmptyListAndIgnoresFailures) {
     ASSERT_EQ(ruxelLoadWAB(nullptr, book), RUXEL_OK);
     EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_OK);
     EXPECT_EQ(ReadFile(Dir() + "/ruxst04a.ini").find("LIST=4;5"), std::string::npos);
-    // A settings file that cannot be written: still 0.
+    // A settings file that cannot be written is reported, not passed over.
     const std::string unwritable = Dir() + "/no-such-dir/ruxst04a.ini";
     ruxelSetSettingFile(unwritable.c_str());
-    EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_OK);
+    ruxelGetLastError();
+    EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_E_FILE_WRITE);
+    EXPECT_EQ(ruxelGetLastError(), ENOENT);
     EXPECT_FALSE(std::filesystem::exists(unwritable));
+    ruxelSetSettingFile("");
     // A book of the other external kind is saved the same way.
     book.get()->Origin = 2;
     EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_OK);

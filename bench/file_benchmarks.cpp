@@ -125,6 +125,21 @@ void LoadVCard(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The floor of LoadVCard: the system calls of reading one card file.
+void LimitCardOpen(benchmark::State& state) {
+    const std::vector<std::string>& cards = BenchContext::Get().CardFiles();
+    std::vector<char> buffer(64 * 1024);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (OpenLockReadClose(cards[next], buffer.data(), buffer.size()) <= 0) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        if (++next == cards.size()) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void SaveVCard(benchmark::State& state) {
     const Dataset& data = BenchContext::Get().Data(1000);
     const std::string out = BenchContext::Get().Dir() + "/export.vcf";
@@ -160,6 +175,9 @@ void RegisterFileBenchmarks(const std::vector<uint32_t>& sizes) {
     // The comparison with python3-vobject rests on this figure: the median
     // of three runs.
     benchmark::RegisterBenchmark("load_vcard", LoadVCard)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("limit_card_open", LimitCardOpen)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(3);
     benchmark::RegisterBenchmark("save_vcard", SaveVCard)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "physical_limits.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,18 @@ std::vector<char> ReadWholeFile(const std::string& path) {
     buffer.resize(have);
     ::close(fd);
     return buffer;
+}
+
+int64_t OpenLockReadClose(const std::string& path, char* buffer, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        n = ::read(fd, buffer, size);
+    }
+    ::close(fd);
+    return n;
 }
 
 void* FreshMemory(std::size_t bytes) {

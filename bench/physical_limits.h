@@ -24,6 +24,11 @@ bool WriteAndSync(const std::string& path, const std::vector<char>& bytes);
 // The whole content of a file; empty when it cannot be read.
 std::vector<char> ReadWholeFile(const std::string& path);
 
+// The system calls a stand-alone card import cannot do without: open, look
+// at the file (fstat), take the shared lock of a read, one read, close.
+// Returns the bytes read, -1 on failure.
+int64_t OpenLockReadClose(const std::string& path, char* buffer, std::size_t size);
+
 // Memory straight from the system (zero pages, huge pages asked for),
 // untouched; nullptr when there is none. ReleaseMemory gives it back.
 void* FreshMemory(std::size_t bytes);

@@ -178,7 +178,15 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     std::printf("\n== Single figures ==\n");
     const double vcardIn = r.Counter("load_vcard", "items_per_second");
     const double vcardOut = r.Counter("save_vcard", "items_per_second");
-    if (vcardIn >= 0) std::printf("  ruxelLoadVCard: %.0f cards/s\n", vcardIn);
+    const double cardFloor = r.Counter("limit_card_open", "items_per_second");
+    if (vcardIn >= 0) {
+        std::printf("  ruxelLoadVCard: %.0f cards/s", vcardIn);
+        if (cardFloor > 0) {
+            std::printf(" (open+fstat+flock+read+close alone: %.0f cards/s, ratio %.2f)", cardFloor,
+                        vcardIn / cardFloor);
+        }
+        std::printf("\n");
+    }
     if (r.peerRan) {
         if (r.peer.ok) {
             std::printf("  python3-vobject on the same %u cards: %.0f cards/s (ratio %.1f)\n",

@@ -45,7 +45,9 @@ class Results {
 // Shows every run on the console as usual and keeps its figures.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
-    explicit CollectingReporter(Results& results) : results_(results) {}
+    // Plain text (no colours), so that logs of a run read well.
+    explicit CollectingReporter(Results& results)
+        : ConsoleReporter(OO_Tabular), results_(results) {}
     void ReportRuns(const std::vector<Run>& runs) override;
 
  private:

@@ -194,6 +194,7 @@ class File {
     std::size_t readPos_ = 0;
     std::size_t readLen_ = 0;
     bool atEnd_ = false;
+    uint32_t readsFromStart_ = 0;  // reads since the open or the last seek back
     int32_t readError_ = 0;
 
     std::unique_ptr<char[]> writeBuffer_;

@@ -379,6 +379,7 @@ bool File::Refill() {
     readData_ = readBuffer_.get();
     readPos_ = 0;
     readLen_ = static_cast<std::size_t>(n);
+    ++readsFromStart_;
     return true;
 }
 
@@ -460,6 +461,14 @@ int32_t File::Rewind() {
             readPos_ = 0;
             return 0;
         case State::Reading:
+            // The buffer still holds the start of the file (one read since
+            // the open): start over in it, the file position already
+            // follows it. Nothing read yet: nothing to do.
+            if (readError_ == 0 && readsFromStart_ <= 1) {
+                readPos_ = 0;
+                return 0;
+            }
+            break;
         case State::Writing:
             break;
     }
@@ -470,6 +479,7 @@ int32_t File::Rewind() {
     }
     readPos_ = readLen_ = 0;
     atEnd_ = false;
+    readsFromStart_ = 0;
     return 0;
 }
 
@@ -637,6 +647,7 @@ void File::Reset() {
     readPos_ = readLen_ = 0;
     atEnd_ = false;
     readError_ = 0;
+    readsFromStart_ = 0;
     writeBuffer_.reset();
     writeSize_ = writeCapacity_ = 0;
     writeError_ = 0;

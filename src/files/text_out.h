@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "frame/text.h"
+
 namespace ruxel {
 
 class TextOut {
@@ -42,14 +44,7 @@ class TextOut {
     TextOut& Decimal(int64_t number) {
         char digits[24];
         char* end = digits + sizeof digits;
-        char* p = end;
-        uint64_t magnitude =
-            number < 0 ? 0u - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
-        do {
-            *--p = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (number < 0) *--p = '-';
+        const char* p = DecimalEndingAt(number, end);
         return Put(std::string_view(p, static_cast<std::size_t>(end - p)));
     }
     // The line end.

@@ -128,10 +128,6 @@ std::string_view GetField(std::string_view text, char sep, std::size_t index,
     return q == std::string_view::npos ? text.substr(p) : text.substr(p, q - p);
 }
 
-namespace {
-
-// The "%d" digits of number, stored backwards so that they end at end;
-// returns their start. 24 bytes before end are enough.
 char* DecimalEndingAt(int64_t number, char* end) {
     char* p = end;
     uint64_t magnitude =
@@ -143,8 +139,6 @@ char* DecimalEndingAt(int64_t number, char* end) {
     if (number < 0) *--p = '-';
     return p;
 }
-
-}  // namespace
 
 void AppendDecimal(std::string& out, int64_t number) {
     char digits[24];

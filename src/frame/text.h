@@ -96,6 +96,10 @@ class FormatArg {
 void AppendFormat(std::string& out, std::string_view fmt, std::initializer_list<FormatArg> args);
 std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args);
 
+// The "%d" digits of number, stored backwards so that they end at end;
+// returns their start. 24 bytes before end are enough.
+char* DecimalEndingAt(int64_t number, char* end);
+
 // Appends a number in "%d" form without any temporary string.
 void AppendDecimal(std::string& out, int64_t number);
 

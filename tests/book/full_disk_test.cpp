@@ -59,31 +59,8 @@ Result RunLimited(rlim_t limit, const std::function<int32_t()>& call) {
 
 // A book of version A saved everywhere, then changed to version B: each
 // save below would write a new version of its file.
-struct Saved {
-    TempWindir windir;
-    BookHandle book;
-    std::string bookFile = windir.Path("book.txt");
-    std::string cardFile = windir.Path("card.vcf");
-    std::string speedDialFile = windir.Path("ruxsdial.dat");
-    AddrData card{};
-
-    Saved() {
-        FillVersion(book, 'A', 60);
-        EXPECT_EQ(ruxelSaveAddrBookEx(book, bookFile.c_str(), 7), RUXEL_OK);
-        EXPECT_EQ(ruxelSaveSpeedDial(book), RUXEL_OK);
-        EXPECT_EQ(ruxelGetAddrData(book, 1, &card), RUXEL_OK);
-        EXPECT_EQ(ruxelSaveVCard(cardFile.c_str(), &card), RUXEL_OK);
-        EXPECT_EQ(ruxelResetAddrBook(book), RUXEL_OK);
-        for (uint32_t slot = 0; slot < RUXEL_SPEED_DIAL_SLOTS; ++slot) {
-            ruxelDeleteSpeedDial(book, slot);
-        }
-        FillVersion(book, 'B', 60);
-        EXPECT_EQ(ruxelGetAddrData(book, 2, &card), RUXEL_OK);
-    }
-    std::vector<std::string> Files() const {
-        return {FileBytes(bookFile), FileBytes(windir.SettingsPath()), FileBytes(speedDialFile),
-                FileBytes(cardFile)};
-    }
+struct Saved : SavedScene {
+    Saved() : SavedScene(60, 1, 2) {}
 };
 
 struct SavingExport {

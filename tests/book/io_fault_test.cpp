@@ -29,35 +29,11 @@ constexpr FileOp kKinds[] = {FileOp::Open, FileOp::Read,   FileOp::Write, FileOp
                              FileOp::Sync, FileOp::Rename, FileOp::Close};
 constexpr const char* kKindNames[] = {"open", "read", "write", "flush", "sync", "rename", "close"};
 
-// One scene: a book of version A saved to every file (book, settings, speed
-// dial, a vCard), then changed to version B, so that every save writes a
-// new version and every load visibly replaces the book.
-struct Scene {
-    TempWindir windir;
-    BookHandle book;
-    std::string bookFile = windir.Path("book.txt");
-    std::string cardFile = windir.Path("card.vcf");
-    std::string speedDialFile = windir.Path("ruxsdial.dat");
-    AddrData card{};
-
-    Scene() {
-        FillVersion(book, 'A', 12);
-        EXPECT_EQ(ruxelSaveAddrBookEx(book, bookFile.c_str(), 7), RUXEL_OK);
-        EXPECT_EQ(ruxelSaveSpeedDial(book), RUXEL_OK);
-        EXPECT_EQ(ruxelGetAddrData(book, 3, &card), RUXEL_OK);
-        EXPECT_EQ(ruxelSaveVCard(cardFile.c_str(), &card), RUXEL_OK);
-        EXPECT_EQ(ruxelResetAddrBook(book), RUXEL_OK);
-        for (uint32_t slot = 0; slot < RUXEL_SPEED_DIAL_SLOTS; ++slot) {
-            ruxelDeleteSpeedDial(book, slot);
-        }
-        FillVersion(book, 'B', 12);
-        EXPECT_EQ(ruxelGetAddrData(book, 5, &card), RUXEL_OK);
-        (void)ruxelGetLastError();
-    }
-    std::vector<std::string> Files() const {
-        return {FileBytes(bookFile), FileBytes(windir.SettingsPath()), FileBytes(speedDialFile),
-                FileBytes(cardFile)};
-    }
+// One scene: a book of version A saved to every file, then changed to
+// version B, so that every save writes a new version and every load
+// visibly replaces the book.
+struct Scene : SavedScene {
+    Scene() : SavedScene(12, 3, 5) { (void)ruxelGetLastError(); }
 };
 
 struct Outcome {

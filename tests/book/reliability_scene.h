@@ -15,6 +15,8 @@
 #include "book/addr_book.h"
 #include "frame/text.h"
 #include "ruxelab.h"
+#include "settings/settings_env.h"
+#include "support/book_fixture.h"
 
 namespace ruxel::test {
 
@@ -135,5 +137,37 @@ inline std::vector<std::string> LeftoverTemporaries(const std::string& dir) {
     closedir(d);
     return out;
 }
+
+// A book of version A saved to every file (book, settings, speed dial, a
+// vCard of address cardA), then changed to version B in memory (the card to
+// save next is address cardB), so that every save writes a new version of
+// its file and every load visibly replaces the book.
+struct SavedScene {
+    TempWindir windir;
+    BookHandle book;
+    std::string bookFile = windir.Path("book.txt");
+    std::string cardFile = windir.Path("card.vcf");
+    std::string speedDialFile = windir.Path("ruxsdial.dat");
+    AddrData card{};
+
+    SavedScene(uint32_t addresses, uint32_t cardA, uint32_t cardB) {
+        FillVersion(book, 'A', addresses);
+        EXPECT_EQ(ruxelSaveAddrBookEx(book, bookFile.c_str(), 7), RUXEL_OK);
+        EXPECT_EQ(ruxelSaveSpeedDial(book), RUXEL_OK);
+        EXPECT_EQ(ruxelGetAddrData(book, cardA, &card), RUXEL_OK);
+        EXPECT_EQ(ruxelSaveVCard(cardFile.c_str(), &card), RUXEL_OK);
+        EXPECT_EQ(ruxelResetAddrBook(book), RUXEL_OK);
+        for (uint32_t slot = 0; slot < RUXEL_SPEED_DIAL_SLOTS; ++slot) {
+            ruxelDeleteSpeedDial(book, slot);
+        }
+        FillVersion(book, 'B', addresses);
+        EXPECT_EQ(ruxelGetAddrData(book, cardB, &card), RUXEL_OK);
+    }
+    // Book, settings, speed-dial and vCard file, in that order.
+    std::vector<std::string> Files() const {
+        return {FileBytes(bookFile), FileBytes(windir.SettingsPath()), FileBytes(speedDialFile),
+                FileBytes(cardFile)};
+    }
+};
 
 }  // namespace ruxel::test

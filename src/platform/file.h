@@ -210,8 +210,8 @@ class File {
     std::string tempPath_;
     bool createdTarget_ = false;
     FilePermissions permissions_ = FilePermissions::Shared;
-    uint32_t modeAtOpen_ = 0;  // permission bits when opened
-    bool ownFile_ = false;     // owned by the effective user when opened
+    uint32_t modeAtOpen_ = 0;   // permission bits when opened
+    uint32_t ownerAtOpen_ = 0;  // owner's user id when opened
 
     std::unique_ptr<char[]> readBuffer_;
     std::string lineBuffer_;  // ReadLineView: a line that spans two reads

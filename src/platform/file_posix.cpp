@@ -139,14 +139,14 @@ int32_t Lock(int fd, bool exclusive) {
 }
 
 // 0 for a regular file, else the errno that refuses it. Stores the file's
-// permission bits in mode and whether the effective user owns it in owned.
-int32_t RegularFileError(int fd, uint32_t& mode, bool& owned) {
+// permission bits in mode and its owner in owner.
+int32_t RegularFileError(int fd, uint32_t& mode, uint32_t& owner) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return EINVAL;
     mode = static_cast<uint32_t>(st.st_mode & 07777);
-    owned = st.st_uid == ::geteuid();
+    owner = static_cast<uint32_t>(st.st_uid);
     return 0;
 }
 
@@ -234,9 +234,10 @@ void KeepOwnership(int from, int to) {
 // costliest call of a small read); a change by someone else meanwhile is
 // the same as one made just after the close. Another user's file keeps its
 // mode: its owner decides who may read it (and a process with the rights to
-// change it anyway must not open it up to a group).
-void ShareMode(int fd, uint32_t modeAtOpen, bool owned) {
-    if (!owned || modeAtOpen == kSharedMode) return;
+// change it anyway must not open it up to a group). The owner is asked only
+// when the mode would change, so that the usual close costs no extra call.
+void ShareMode(int fd, uint32_t modeAtOpen, uint32_t ownerAtOpen) {
+    if (modeAtOpen == kSharedMode || ownerAtOpen != static_cast<uint32_t>(::geteuid())) return;
     (void)::fchmod(fd, kSharedMode);
 }
 
@@ -318,7 +319,7 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
         if (fd < 0 && errno == EEXIST) fd = SysOpen(path, flags);
     }
     if (fd < 0) return errno;
-    int32_t error = RegularFileError(fd, modeAtOpen_, ownFile_);
+    int32_t error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_);
     if (error == 0) error = Lock(fd, mode != FileMode::ReadShared);
     if (error != 0) {
         (void)SysClose(fd);
@@ -363,7 +364,7 @@ int32_t File::OpenForWriting(const char* path) {
         }
         if (fd < 0) return errno;
         // The lock comes before anything that could change the target.
-        error = RegularFileError(fd, modeAtOpen_, ownFile_);
+        error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_);
         if (error == 0) error = Lock(fd, true);
         if (error != 0) {
             (void)SysClose(fd);
@@ -644,13 +645,14 @@ void File::Abort() {
 
 unsigned File::ReplacementMode() const {
     struct stat old;
-    const bool keep = permissions_ == FilePermissions::Keep || !ownFile_;
+    const bool keep =
+        permissions_ == FilePermissions::Keep || ownerAtOpen_ != static_cast<uint32_t>(::geteuid());
     if (keep && !createdTarget_ && ::fstat(fd_, &old) == 0) return old.st_mode & 07777;
     return kSharedMode;
 }
 
 void File::ReleaseReading() {
-    if (permissions_ == FilePermissions::Shared) ShareMode(fd_, modeAtOpen_, ownFile_);
+    if (permissions_ == FilePermissions::Shared) ShareMode(fd_, modeAtOpen_, ownerAtOpen_);
     (void)SysClose(fd_);
     fd_ = -1;
     Reset();
@@ -664,7 +666,7 @@ void File::AbandonReplacement() {
         if (createdTarget_ && SameFile(fd_, target_)) {
             (void)::unlink(target_.c_str());
         } else if (permissions_ == FilePermissions::Shared) {
-            ShareMode(fd_, modeAtOpen_, ownFile_);
+            ShareMode(fd_, modeAtOpen_, ownerAtOpen_);
         }
         (void)SysClose(fd_);
         fd_ = -1;
@@ -680,7 +682,7 @@ void File::Reset() {
     tempPath_.clear();
     createdTarget_ = false;
     modeAtOpen_ = 0;
-    ownFile_ = false;
+    ownerAtOpen_ = 0;
     readBuffer_.reset();
     std::string().swap(lineBuffer_);
     readData_ = nullptr;

@@ -21,9 +21,28 @@
 // files) every close of a file opened from a path first sets the file's mode
 // to 0660 through the open descriptor (never by path, so a symbolic link
 // swapped in meanwhile is not followed); a failure of that step is ignored.
-// Owner and group may read and write; others get nothing. With
+// Owner and group may read and write; others get nothing. The step is
+// skipped, silently, on a file the effective user does not own: such a file
+// keeps its mode, and so does a replacement of it. With
 // FilePermissions::Keep a file keeps its mode: reads change nothing, and a
 // replacement gets the mode of the file it replaces (0660 for a new file).
+//
+// Symbolic links: the layer follows a link in the last component of a path
+// itself (the system is asked never to), and only a link it may trust, at
+// every link of a chain:
+//   - a link owned by the effective user or by root is followed anywhere;
+//   - any other link is followed only when the directory that holds it is
+//     writable by nobody but its owner (no group or other write bit);
+//   - otherwise the open is refused with EACCES and nothing is touched.
+// So in a shared directory (group- or world-writable, sticky or not)
+// another user's link is never followed: it could aim a write, a read or
+// the permission step at any file the caller may reach. A link the user
+// made (for example to a book kept in a synchronised folder) works in any
+// directory: reads read the real file, and CreateForWrite replaces the real
+// file and leaves the link in place. No mode creates a file through a
+// dangling link (ELOOP); a link put in place of the real file between the
+// check and the open is refused with ELOOP, not followed. Links in the
+// directories of a path are resolved by the system as usual.
 //
 // Typical use:
 //   read:    File f; if (int e = f.Open(path, FileMode::ReadShared)) fail(e);
@@ -69,12 +88,15 @@ enum class FileMode {
     // written.
     ReadWriteExclusive,
     // Write a new content for the file. The target (a symbolic link is
-    // followed to its real file) is locked exclusively first, then a
-    // temporary file is made in the same directory and receives the writes;
-    // Close flushes it, syncs it, renames it over the target and syncs the
-    // directory. Reads see the target's present content. Missing: created
-    // empty at once (so that the lock holds it), removed again when the
-    // replacement fails.
+    // followed to its real file, under the link rules above) is locked
+    // exclusively first, then a temporary file is made in the same directory
+    // and receives the writes; Close flushes it, syncs it, renames it over
+    // the target and syncs the directory. Reads see the target's present
+    // content. Missing: created empty at once (so that the lock holds it),
+    // removed again when the replacement fails. A target that other writers
+    // keep replacing between our open and our lock is given up after a few
+    // attempts (EWOULDBLOCK) rather than locked while the path names
+    // another file.
     CreateForWrite,
 };
 
@@ -96,7 +118,9 @@ class File {
     // Returns 0, or the errno of the refusal with the File left closed:
     // EINVAL for a null path, ENAMETOOLONG for more than kMaxPathBytes,
     // EWOULDBLOCK when the sharing rules refuse, EISDIR for a directory,
-    // EINVAL for anything else that is not a regular file.
+    // EINVAL for anything else that is not a regular file, EACCES for a
+    // symbolic link that may not be followed, ELOOP for a file that would
+    // be created through a dangling link.
     int32_t Open(const char* path, FileMode mode,
                  FilePermissions permissions = FilePermissions::Shared);
     // Serves reads from bytes in memory as if a file holding them had been
@@ -186,7 +210,8 @@ class File {
     std::string tempPath_;
     bool createdTarget_ = false;
     FilePermissions permissions_ = FilePermissions::Shared;
-    uint32_t modeAtOpen_ = 0;  // permission bits when opened
+    uint32_t modeAtOpen_ = 0;   // permission bits when opened
+    uint32_t ownerAtOpen_ = 0;  // owner's user id when opened
 
     std::unique_ptr<char[]> readBuffer_;
     std::string lineBuffer_;  // ReadLineView: a line that spans two reads

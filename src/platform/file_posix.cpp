@@ -20,7 +20,7 @@ namespace ruxel::platform {
 namespace {
 
 // Opens of a target that is replaced meanwhile before a writer gives up
-// checking that it locked the current file.
+// (EWOULDBLOCK) rather than lock a file the path no longer names.
 constexpr int kMaxLockAttempts = 8;
 
 // Bytes read or written per system call.
@@ -139,13 +139,14 @@ int32_t Lock(int fd, bool exclusive) {
 }
 
 // 0 for a regular file, else the errno that refuses it. Stores the file's
-// permission bits in mode.
-int32_t RegularFileError(int fd, uint32_t& mode) {
+// permission bits in mode and its owner in owner.
+int32_t RegularFileError(int fd, uint32_t& mode, uint32_t& owner) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return EINVAL;
     mode = static_cast<uint32_t>(st.st_mode & 07777);
+    owner = static_cast<uint32_t>(st.st_uid);
     return 0;
 }
 
@@ -156,10 +157,25 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// True when a symbolic link (link: its lstat) held by directory dir may be
+// followed: it belongs to the effective user or to root, or nobody but its
+// owner may write the directory, so that no other user can have put it
+// there. A link another user could have planted in a shared directory would
+// let them aim our reads, writes and permission step at any file we may
+// reach.
+bool TrustedLink(const struct stat& link, const std::string& dir) {
+    if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
+    struct stat d;
+    if (::stat(dir.c_str(), &d) != 0) return false;
+    return (d.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Follows symbolic links in the last component of path to the real file
-// (which need not exist). Returns 0 or an errno.
-int32_t ResolveLinks(const char* path, std::string& out) {
+// (which need not exist), each link only when TrustedLink admits it (else
+// EACCES). followed tells whether path was a link. Returns 0 or an errno.
+int32_t ResolveLinks(const char* path, std::string& out, bool* followed = nullptr) {
     std::string current = path;
+    if (followed != nullptr) *followed = false;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat st;
         if (::lstat(current.c_str(), &st) != 0) {
@@ -171,6 +187,8 @@ int32_t ResolveLinks(const char* path, std::string& out) {
             out = current;
             return 0;
         }
+        if (!TrustedLink(st, DirectoryOf(current))) return EACCES;
+        if (followed != nullptr) *followed = true;
         char link[PATH_MAX];
         const ssize_t n = ::readlink(current.c_str(), link, sizeof link);
         if (n < 0) return errno;
@@ -214,9 +232,12 @@ void KeepOwnership(int from, int to) {
 // The permission step on an open file: mode 0660. A file that had it when
 // it was opened is left alone (changing a mode dirties the inode, the
 // costliest call of a small read); a change by someone else meanwhile is
-// the same as one made just after the close.
-void ShareMode(int fd, uint32_t modeAtOpen) {
-    if (modeAtOpen == kSharedMode) return;
+// the same as one made just after the close. Another user's file keeps its
+// mode: its owner decides who may read it (and a process with the rights to
+// change it anyway must not open it up to a group). The owner is asked only
+// when the mode would change, so that the usual close costs no extra call.
+void ShareMode(int fd, uint32_t modeAtOpen, uint32_t ownerAtOpen) {
+    if (modeAtOpen == kSharedMode || ownerAtOpen != static_cast<uint32_t>(::geteuid())) return;
     (void)::fchmod(fd, kSharedMode);
 }
 
@@ -280,15 +301,25 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
     }
     const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
     // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
-    const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // O_NOFOLLOW: a symbolic link is followed here, under the link rules,
+    // never by the system (ELOOP for a link put in place meanwhile).
+    const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     int fd = SysOpen(path, flags);
+    bool linked = false;
+    if (fd < 0 && errno == ELOOP) {
+        std::string target;
+        if (const int32_t e = ResolveLinks(path, target, &linked)) return e;
+        fd = SysOpen(target.c_str(), flags);
+    }
     if (fd < 0 && errno == ENOENT && mode == FileMode::CreateIfMissing) {
-        // O_EXCL: never create a file through a dangling symbolic link.
+        // Never create a file through a dangling symbolic link (O_EXCL also
+        // refuses one put in place meanwhile).
+        if (linked) return ELOOP;
         fd = SysOpen(path, flags | O_CREAT | O_EXCL, kSharedMode);
         if (fd < 0 && errno == EEXIST) fd = SysOpen(path, flags);
     }
     if (fd < 0) return errno;
-    int32_t error = RegularFileError(fd, modeAtOpen_);
+    int32_t error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_);
     if (error == 0) error = Lock(fd, mode != FileMode::ReadShared);
     if (error != 0) {
         (void)SysClose(fd);
@@ -301,23 +332,29 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
 
 int32_t File::OpenForWriting(const char* path) {
     std::string target;
-    if (const int32_t e = ResolveLinks(path, target)) return e;
+    bool linked = false;
+    if (const int32_t e = ResolveLinks(path, target, &linked)) return e;
     // Every allocation comes before the open: once the target is open and
     // locked, nothing may throw and leave the descriptor (and its lock)
     // behind.
     std::string temp = JoinPath(DirectoryOf(target), ".ruxelab-XXXXXX");
-    const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // O_NOFOLLOW: the real file was found above; a link put in its place
+    // meanwhile is refused (ELOOP), not followed unchecked.
+    const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     bool created = false;
     int fd = -1;
     int32_t error = 0;
     // Another writer may rename its replacement over the target between our
     // open and our lock; the lock then holds a file that is no longer the
     // target, and what we read from it would be stale. Open again until the
-    // locked file is the one the path names.
+    // locked file is the one the path names; a target that keeps changing
+    // refuses the open (EWOULDBLOCK, as when another writer holds it).
     for (int attempt = 0;; ++attempt) {
         created = false;
         fd = SysOpen(target.c_str(), flags);
         if (fd < 0 && errno == ENOENT) {
+            // Never create a file through a dangling symbolic link.
+            if (linked) return ELOOP;
             fd = SysOpen(target.c_str(), flags | O_CREAT | O_EXCL, kSharedMode);
             if (fd >= 0) {
                 created = true;
@@ -327,14 +364,18 @@ int32_t File::OpenForWriting(const char* path) {
         }
         if (fd < 0) return errno;
         // The lock comes before anything that could change the target.
-        error = RegularFileError(fd, modeAtOpen_);
+        error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_);
         if (error == 0) error = Lock(fd, true);
         if (error != 0) {
             (void)SysClose(fd);
             return error;
         }
-        if (SameFile(fd, target) || attempt == kMaxLockAttempts) break;
+        const Hooks& hooks = TestHooks();
+        if (hooks.writerLocked != nullptr)
+            hooks.writerLocked(target.c_str(), hooks.writerLockedContext);
+        if (SameFile(fd, target)) break;
         (void)SysClose(fd);
+        if (attempt == kMaxLockAttempts) return EWOULDBLOCK;
     }
     const int tempFd = SysMakeTemp(temp);
     if (tempFd < 0) {
@@ -604,14 +645,14 @@ void File::Abort() {
 
 unsigned File::ReplacementMode() const {
     struct stat old;
-    if (permissions_ == FilePermissions::Keep && !createdTarget_ && ::fstat(fd_, &old) == 0) {
-        return old.st_mode & 07777;
-    }
+    const bool keep =
+        permissions_ == FilePermissions::Keep || ownerAtOpen_ != static_cast<uint32_t>(::geteuid());
+    if (keep && !createdTarget_ && ::fstat(fd_, &old) == 0) return old.st_mode & 07777;
     return kSharedMode;
 }
 
 void File::ReleaseReading() {
-    if (permissions_ == FilePermissions::Shared) ShareMode(fd_, modeAtOpen_);
+    if (permissions_ == FilePermissions::Shared) ShareMode(fd_, modeAtOpen_, ownerAtOpen_);
     (void)SysClose(fd_);
     fd_ = -1;
     Reset();
@@ -625,7 +666,7 @@ void File::AbandonReplacement() {
         if (createdTarget_ && SameFile(fd_, target_)) {
             (void)::unlink(target_.c_str());
         } else if (permissions_ == FilePermissions::Shared) {
-            ShareMode(fd_, modeAtOpen_);
+            ShareMode(fd_, modeAtOpen_, ownerAtOpen_);
         }
         (void)SysClose(fd_);
         fd_ = -1;
@@ -641,6 +682,7 @@ void File::Reset() {
     tempPath_.clear();
     createdTarget_ = false;
     modeAtOpen_ = 0;
+    ownerAtOpen_ = 0;
     readBuffer_.reset();
     std::string().swap(lineBuffer_);
     readData_ = nullptr;
@@ -697,6 +739,8 @@ void ClearFileOpFailures() {
         hooks.failFileOpAt[k] = 0;
         hooks.failFileOpError[k] = 0;
     }
+    hooks.writerLocked = nullptr;
+    hooks.writerLockedContext = nullptr;
 }
 
 uint64_t FileOpCount(FileOp op) { return TestHooks().fileOpCount[static_cast<std::size_t>(op)]; }

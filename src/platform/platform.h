@@ -109,6 +109,12 @@ struct Hooks {
     // with the given errno; 0: never.
     uint64_t failFileOpAt[kFileOpKinds] = {};
     int32_t failFileOpError[kFileOpKinds] = {};
+    // Called by a writer (FileMode::CreateForWrite) each time it holds the
+    // lock of the file it opened, just before it checks that the path still
+    // names that file, with the path and writerLockedContext: a test can
+    // replace the file there meanwhile. nullptr: nothing is called.
+    void (*writerLocked)(const char* path, void* context) = nullptr;
+    void* writerLockedContext = nullptr;
 };
 
 Hooks& TestHooks();

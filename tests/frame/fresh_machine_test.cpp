@@ -23,9 +23,6 @@ using ruxel::test::MakeAddress;
 class FreshMachine : public ::testing::Test {
  protected:
     void SetUp() override {
-        if (!ruxel::platform::MachineDirectory().empty()) {
-            GTEST_SKIP() << "built with a machine-wide directory, which replaces the user's";
-        }
         char pattern[] = "/tmp/ruxelab-fresh-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
@@ -41,6 +38,8 @@ class FreshMachine : public ::testing::Test {
         if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
     }
     std::string Home() const { return root_ + "/home"; }
+    // A machine-wide directory fixed at build time replaces the user's.
+    static bool UsersOwnDirectory() { return ruxel::platform::MachineDirectory().empty(); }
     static mode_t ModeOf(const std::string& path) {
         struct stat st {};
         return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -55,6 +54,7 @@ class FreshMachine : public ::testing::Test {
 };
 
 TEST_F(FreshMachine, SavesWithTheDefaultsSucceedInTheUsersDataDirectory) {
+    if (!UsersOwnDirectory()) GTEST_SKIP() << "built with a machine-wide directory";
     const struct {
         const char* name;
         std::optional<std::string> xdg;  // "@" stands for the test's root
@@ -106,6 +106,7 @@ TEST_F(FreshMachine, SavesWithTheDefaultsSucceedInTheUsersDataDirectory) {
 }
 
 TEST_F(FreshMachine, OnlyASaveCreatesTheDataDirectory) {
+    if (!UsersOwnDirectory()) GTEST_SKIP() << "built with a machine-wide directory";
     const std::string bookPath = root_ + "/book.txt";
     BookHandle book;
     AddrData a = MakeAddress("Ada", "0123");

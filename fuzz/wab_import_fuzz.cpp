@@ -17,6 +17,8 @@
 //   B<label>|<label>|...      labels of the connection
 //   M<number>                 the book's send filter
 //   D<c|x|f>|<id>:<well>,...  the next picker dialog: confirm, cancel, fail
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -429,9 +431,13 @@ void CheckOne(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool configured = [] {
+        // The scratch directory serves as the configuration directory; the
+        // setting is trusted only when nobody else may write it.
         const Scratch& scratch = Scratch::Get();
-        scratch.Put(scratch.Path(ruxel::platform::kProviderSettingFile),
-                    std::string(RUXELAB_FUZZ_PROVIDER) + "\r\n");
+        const std::string setting = scratch.Path(ruxel::platform::kProviderSettingFile);
+        scratch.Put(setting, std::string(RUXELAB_FUZZ_PROVIDER) + "\r\n");
+        Require(::chmod(setting.c_str(), 0644) == 0, "provider setting made private");
+        ::setenv("RUXELAB_CONFIG_DIR", scratch.dir().c_str(), 1);
         return true;
     }();
     (void)configured;

@@ -552,7 +552,21 @@ RUXEL_API int32_t ruxelGetSpeedDialData(AddrBook* book, uint32_t slot, uint32_t 
                                         SpeedDialData* data);
 
 /* External address books. A null connection makes the call use a temporary
- * one. A book filled here is read-only for the change functions. */
+ * one. A book filled here is read-only for the change functions.
+ *
+ * The provider library is named by the first line of "wabpath.cfg" in the
+ * configuration directory: $RUXELAB_CONFIG_DIR when set and not empty
+ * (ignored by setuid and setgid programs), else the directory fixed at build
+ * time (-DRUXELAB_CONFIG_DIR=..., default "/etc/ruxelab"). The file is used
+ * only when the file and its directory are owned by root or by the effective
+ * user, neither is writable by group or others, and the file is a regular
+ * file and not a symbolic link; otherwise it counts as no setting and the
+ * last error tells why (EPERM: another owner, EACCES: writable by others or
+ * not a regular file, ELOOP: a link). Only an absolute path is accepted: a
+ * relative one counts as no setting. Without a setting the bare name
+ * "WAB32.DLL" is loaded, as "libwab32.so" from the dynamic loader's own
+ * search path; when that fails too the connection gives -40116. The Windows
+ * directory (see ruxelSetSettingFile) is never searched for the setting. */
 RUXEL_API int32_t ruxelInitWAB(AbSession** out, uint32_t labelCount, const char* const* labels);
 RUXEL_API int32_t ruxelExitWAB(AbSession* connection);
 /* 0 when the provider can be opened and has a personal address book. */
@@ -579,7 +593,21 @@ RUXEL_API int32_t ruxelSaveWAB(uint32_t ignored, AddrBook* book);
 /* Library-wide state. Sets the settings-file path (null or "" restores the
  * default "ruxst04a.ini" in the Windows directory) and returns the address of
  * the 260-byte path buffer, not a status. A path of 260 bytes or more is
- * refused and the buffer keeps its previous content. */
+ * refused and the buffer keeps its previous content.
+ *
+ * The Windows directory, which holds "ruxst04a.ini" by default and always
+ * "ruxsdial.dat", is the first of:
+ *  - $WINDIR when set and not empty (a directory the set-up shares as it
+ *    chooses);
+ *  - the machine-wide directory fixed at build time
+ *    (-DRUXELAB_DEFAULT_WINDIR=..., empty by default), shared by every user
+ *    of the machine, which whoever installs the library creates;
+ *  - the user's own data directory: $XDG_DATA_HOME/ruxelab when
+ *    XDG_DATA_HOME is an absolute path, else $HOME/.local/share/ruxelab
+ *    (without an absolute HOME, the home directory of the user database).
+ *    The library creates it, and its missing parents, with mode 0700 when a
+ *    file in it is first saved; a load never creates it.
+ * Setuid and setgid programs ignore these variables. */
 RUXEL_API char* ruxelSetSettingFile(const char* path);
 /* Returns the last error (errno of a failed file open) and resets it to 0. */
 RUXEL_API int32_t ruxelGetLastError(void);

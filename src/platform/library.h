@@ -48,16 +48,43 @@ void ClearSystemVersionOverride();
 
 // ---- Provider library setting --------------------------------------------
 
-// Name of the machine-wide setting file in the Windows directory.
+// Name of the setting file in the configuration directory.
 inline constexpr const char* kProviderSettingFile = "wabpath.cfg";
 // Bytes of the buffer the setting is read into; a value must fit with its
 // terminator.
 inline constexpr std::size_t kProviderSettingSize = 260;
 
-// The provider library named by the setting file: its first line (ended by
-// CR, LF or the end of the file). Empty when the file is missing, cannot be
-// read, is empty, or its first line does not fit in 259 bytes (a cut path
-// would name another file).
-std::string ReadProviderLibrarySetting();
+// The machine-wide configuration directory that holds the provider setting:
+// $RUXELAB_CONFIG_DIR when set and not empty (read through secure_getenv, so
+// a setuid or setgid process ignores it), else the directory fixed at build
+// time. Only an absolute directory is used: empty when the one chosen is
+// relative.
+std::string ConfigurationDirectory();
+
+// What reading the provider setting gave.
+struct ProviderSetting {
+    // The absolute path of the provider library; empty when none is
+    // configured.
+    std::string library;
+    // Why a setting file that is there was not used: EPERM when it or its
+    // directory belongs to another user than root or the effective user,
+    // EACCES when either is writable by group or others or the file is not a
+    // regular file, ELOOP when the file is a symbolic link, else the errno of
+    // a failed open or read. 0 when there is no file, or it was read.
+    int32_t refusal = 0;
+};
+
+// The provider library named by the setting file in the configuration
+// directory: its first line (ended by CR, LF, a zero byte or the end of the
+// file). The file is trusted only when it and its directory are owned by
+// root or the effective user and neither is writable by group or others;
+// what is checked is what is read (the directory and the file are opened
+// once, the file without following a link, and checked through the open
+// descriptors). No library is configured when the file is missing, not
+// trusted, unreadable or empty, when its first line does not fit in 259
+// bytes (a cut path would name another file), and when that line is not an
+// absolute path (a relative one would resolve against the caller's current
+// directory).
+ProviderSetting ReadProviderLibrarySetting();
 
 }  // namespace ruxel::platform

@@ -67,11 +67,35 @@ inline std::size_t CharLength(CodePage cp, unsigned char lead) {
 
 // ---- Directories and errors ----------------------------------------------
 
-// The directory that stands in for the system's Windows directory: $WINDIR
-// when set and not empty, else the directory fixed at build time. Read
-// afresh at every call.
+// The directory that stands in for the system's Windows directory, where
+// the settings and speed-dial files live by default. The first of:
+//  1. $WINDIR when set and not empty (a directory shared as the set-up that
+//     set it decides);
+//  2. the machine-wide directory fixed at build time (MachineDirectory),
+//     shared by every user of the machine;
+//  3. the user's own data directory (UserDataDirectory).
+// Variables are read through secure_getenv, so a setuid or setgid process
+// ignores them. Read afresh at every call; nothing is created here (see
+// PrepareDirectoryFor). Empty when it would be the user's data directory and
+// no home is known.
 std::string WindowsDirectory();
-// Joins a file name to a directory with "/".
+// The machine-wide directory fixed at build time (RUXELAB_DEFAULT_WINDIR);
+// empty when none was, and every user then has a directory of their own.
+std::string MachineDirectory();
+// The user's data directory by the XDG base-directory rules:
+// $XDG_DATA_HOME/ruxelab when XDG_DATA_HOME is an absolute path, else
+// $HOME/.local/share/ruxelab, HOME being the variable when it is an absolute
+// path, else the home directory of the effective user in the user database.
+// Empty when neither gives an absolute path.
+std::string UserDataDirectory();
+// Called before a file is written: when the file lies directly in the user's
+// data directory and that directory is the Windows directory in use, creates
+// it if it is missing, together with its missing parents, each with mode
+// 0700. A directory named by WINDIR or fixed at build time is left to the
+// set-up that named it. Returns 0, or the errno of the step that failed.
+int32_t PrepareDirectoryFor(const std::string& filePath);
+// Joins a file name to a directory with "/". An empty directory (none known)
+// gives an empty path, never a name relative to the current directory.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
 // The calling thread's last OS error (errno).

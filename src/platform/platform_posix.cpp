@@ -1,16 +1,20 @@
 // POSIX half of the operating-system layer: code page, directories, test
 // hooks (memory blocks are in blocks_posix.cpp).
 #include <langinfo.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 
 #ifndef RUXELAB_DEFAULT_WINDIR
-#define RUXELAB_DEFAULT_WINDIR "/var/lib/ruxelab"
+#define RUXELAB_DEFAULT_WINDIR ""
 #endif
 
 namespace ruxel::platform {
@@ -26,6 +30,30 @@ std::string NormalizeCodeset(const char* name) {
         out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
     }
     return out;
+}
+
+// The effective user's home: $HOME when it is an absolute path, else the
+// user database's entry; empty when neither is absolute.
+std::string HomeDirectory() {
+    const char* home = ::secure_getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::size_t size = hint > 0 ? static_cast<std::size_t>(hint) : 1024;
+    constexpr std::size_t kMaxEntryBytes = std::size_t{1} << 20;
+    for (;;) {
+        std::vector<char> buffer(size);
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), size, &found);
+        if (error == ERANGE && size < kMaxEntryBytes) {
+            size *= 2;
+            continue;
+        }
+        if (error != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+            return {};
+        }
+        return found->pw_dir;
+    }
 }
 
 }  // namespace
@@ -65,14 +93,57 @@ CodePage SystemCodePage() {
     return hooks.cachedCodePage;
 }
 
-std::string WindowsDirectory() {
-    const char* env = std::getenv("WINDIR");
+namespace {
+
+// The Windows directory, and whether it is the user's data directory (the
+// one directory the library creates itself).
+std::string ChooseWindowsDirectory(bool* usersOwn) {
+    *usersOwn = false;
+    const char* env = ::secure_getenv("WINDIR");
     if (env != nullptr && env[0] != '\0') return env;
-    return RUXELAB_DEFAULT_WINDIR;
+    std::string machine = MachineDirectory();
+    if (!machine.empty()) return machine;
+    *usersOwn = true;
+    return UserDataDirectory();
+}
+
+}  // namespace
+
+std::string WindowsDirectory() {
+    bool usersOwn = false;
+    return ChooseWindowsDirectory(&usersOwn);
+}
+
+std::string MachineDirectory() { return RUXELAB_DEFAULT_WINDIR; }
+
+std::string UserDataDirectory() {
+    const char* data = ::secure_getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return JoinPath(data, "ruxelab");
+    const std::string home = HomeDirectory();
+    if (home.empty()) return {};
+    return JoinPath(home, ".local/share/ruxelab");
+}
+
+int32_t PrepareDirectoryFor(const std::string& filePath) {
+    const std::size_t slash = filePath.rfind('/');
+    if (slash == std::string::npos) return 0;
+    const std::string dir = filePath.substr(0, slash);
+    bool usersOwn = false;
+    if (dir.empty() || dir != ChooseWindowsDirectory(&usersOwn) || !usersOwn) return 0;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    // Each missing component from the top down; one made meanwhile by
+    // another process is as good as one made here.
+    for (std::size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+        const std::string part = dir.substr(0, end);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (end == std::string::npos) break;
+    }
+    return 0;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
+    if (dir.empty()) return {};
     if (dir.back() == '/') return dir + name;
     return dir + "/" + name;
 }

@@ -186,6 +186,9 @@ int32_t SettingsFile::Save() {
     } else if (path_[0] == '\0') {
         SetLastError(ENAMETOOLONG);
         status = RUXEL_E_FILE_WRITE;
+    } else if (const int32_t error = platform::PrepareDirectoryFor(path_)) {
+        SetLastError(error);
+        status = RUXEL_E_FILE_WRITE;
     } else {
         status = settings_store::Update(path_, changes_);
     }

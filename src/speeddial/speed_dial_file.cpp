@@ -38,7 +38,8 @@ int32_t SpeedDialTable::SaveFile() const {
     // leaves the file as it was.
     const std::string bytes = ComposeSpeedDial(*this);
     platform::File file;
-    if (file.Open(path_.c_str(), platform::FileMode::CreateForWrite,
+    if (platform::PrepareDirectoryFor(path_) != 0 ||
+        file.Open(path_.c_str(), platform::FileMode::CreateForWrite,
                   platform::FilePermissions::Keep) != 0) {
         return RUXEL_E_SPEED_DIAL_OPEN;
     }

@@ -1,10 +1,12 @@
 #include "wab/ab_session.h"
 
 #include "book/addr_book.h"
+#include "frame/library_state.h"
 
 namespace {
 
-// Fallback name of the provider library when the setting names none.
+// Fallback name of the provider library when the setting names none; a bare
+// name, searched on the dynamic loader's own path.
 constexpr const char* kDefaultProviderLibrary = "WAB32.DLL";
 
 }  // namespace
@@ -38,8 +40,12 @@ int32_t AbSession::OpenProvider() {
         return RUXEL_E_WAB_UNSUPPORTED_SYSTEM;
     }
 
-    std::string name = ruxel::platform::ReadProviderLibrarySetting();
-    if (name.empty()) name = kDefaultProviderLibrary;
+    // A setting that cannot be trusted counts as none; the caller learns why
+    // from the last error.
+    const ruxel::platform::ProviderSetting setting = ruxel::platform::ReadProviderLibrarySetting();
+    if (setting.refusal != 0) ruxel::SetLastError(setting.refusal);
+    const std::string name =
+        setting.library.empty() ? std::string(kDefaultProviderLibrary) : setting.library;
     ProviderLibrary =
         ruxel::platform::LoadSharedLibrary(ruxel::platform::PlatformLibraryName(name));
     if (ProviderLibrary == nullptr) return RUXEL_E_WAB_LIBRARY_LOAD;

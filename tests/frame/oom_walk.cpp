@@ -138,10 +138,6 @@ void ExpectSound(const AddrBook* book) {
 }
 
 Case::Case() {
-    if (const char* old = std::getenv("WINDIR")) {
-        oldWindir_ = old;
-        hadWindir_ = true;
-    }
     // $TMPDIR when set, else /dev/shm when there is one (the walk syncs
     // many small files; there that costs nothing), else the system's.
     std::string base = std::filesystem::temp_directory_path().string();
@@ -151,7 +147,8 @@ Case::Case() {
     if (::mkdtemp(pattern.data()) != nullptr) dir = pattern;
     EXPECT_FALSE(dir.empty());
     card = Path("card.vcf");
-    ::setenv("WINDIR", dir.c_str(), 1);
+    env_.Set("WINDIR", dir);
+    env_.Set("RUXELAB_CONFIG_DIR", dir);
     ruxelSetSettingFile(SettingsFile().c_str());
     EXPECT_EQ(ruxelInitAddrBook(&book), RUXEL_OK);
 }
@@ -166,11 +163,6 @@ Case::~Case() {
     ruxelSetSettingFile(nullptr);
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    if (hadWindir_) {
-        ::setenv("WINDIR", oldWindir_.c_str(), 1);
-    } else {
-        ::unsetenv("WINDIR");
-    }
 }
 
 void Case::SetOutput(const void* bytes, std::size_t size) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ruxelab.h"
+#include "support/env_scope.h"
 
 namespace ruxel::oom {
 
@@ -72,8 +73,8 @@ class Case {
  private:
     char output_[1024] = {};
     std::size_t outputSize_ = 0;
-    std::string oldWindir_;
-    bool hadWindir_ = false;
+    // WINDIR and the configuration directory point into dir.
+    ruxel::test::EnvScope env_;
 };
 
 // What a call leaves when it fails.

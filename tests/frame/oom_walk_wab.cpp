@@ -4,6 +4,7 @@
 // every scene the provider must have every object and buffer back and be
 // unloaded.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -68,7 +69,11 @@ void ProviderScene(Case& c) {
         wabtest::DialogResult::Confirm,
         {{"ana", MAPI_TO, true}, {"all", MAPI_CC, true}, {"desk", MAPI_BCC, true}}};
     P().dialogs = {pick, pick, pick, pick};
-    std::ofstream(c.Path(ruxel::platform::kProviderSettingFile)) << RUXELAB_OOM_PROVIDER << "\r\n";
+    // The case's directory is also the configuration directory; the setting
+    // is trusted only when nobody else may write it.
+    const std::string setting = c.Path(ruxel::platform::kProviderSettingFile);
+    std::ofstream(setting) << RUXELAB_OOM_PROVIDER << "\r\n";
+    ASSERT_EQ(::chmod(setting.c_str(), 0644), 0);
 }
 
 const char* const kLabels[] = {"Fax", "Home", "Mail"};

@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 #include <langinfo.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+
+#include "support/env_scope.h"
 
 namespace {
 
+namespace platform = ruxel::platform;
 using ruxel::platform::CodePage;
 
 TEST(Blocks, AreZeroFilledAndKeepContentsWhenResized) {
@@ -98,18 +108,130 @@ TEST(CodePage, FollowsTheLocaleAndCountsTheCLocaleAsUtf8) {
     ruxel::platform::ClearCodePageOverride();
 }
 
-TEST(WindowsDirectory, ComesFromWindirElseTheBuildDefault) {
-    const char* old = std::getenv("WINDIR");
-    const std::string saved = old ? old : "";
-    setenv("WINDIR", "/tmp/ruxel-windir", 1);
-    EXPECT_EQ(ruxel::platform::WindowsDirectory(), "/tmp/ruxel-windir");
-    setenv("WINDIR", "", 1);
-    EXPECT_EQ(ruxel::platform::WindowsDirectory(), RUXELAB_DEFAULT_WINDIR_FOR_TESTS);
-    unsetenv("WINDIR");
-    EXPECT_EQ(ruxel::platform::WindowsDirectory(), RUXELAB_DEFAULT_WINDIR_FOR_TESTS);
-    if (old) setenv("WINDIR", saved.c_str(), 1);
-    EXPECT_EQ(ruxel::platform::JoinPath("/a/b", "f.ini"), "/a/b/f.ini");
-    EXPECT_EQ(ruxel::platform::JoinPath("/a/b/", "f.ini"), "/a/b/f.ini");
+// The home directory of the effective user in the user database.
+std::string DatabaseHome() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+TEST(WindowsDirectory, ComesFromWindirElseTheMachineElseTheUsersDataDirectory) {
+    EXPECT_EQ(platform::MachineDirectory(), RUXELAB_DEFAULT_WINDIR_FOR_TESTS);
+    const std::string machine = platform::MachineDirectory();
+    using Var = std::optional<std::string>;
+    const struct {
+        Var windir, xdg, home;
+        std::string dataDir;  // the user's data directory
+    } cases[] = {
+        {std::nullopt, std::nullopt, "/h/ann", "/h/ann/.local/share/ruxelab"},
+        {"", "", "/h/ann", "/h/ann/.local/share/ruxelab"},
+        {std::nullopt, "/x/data", "/h/ann", "/x/data/ruxelab"},
+        {std::nullopt, "/x/data/", "/h/ann", "/x/data/ruxelab"},
+        // Only an absolute XDG_DATA_HOME or HOME counts.
+        {std::nullopt, "x/data", "/h/ann", "/h/ann/.local/share/ruxelab"},
+        {std::nullopt, std::nullopt, "/", "/.local/share/ruxelab"},
+        {std::nullopt, std::nullopt, std::nullopt, DatabaseHome() + "/.local/share/ruxelab"},
+        {std::nullopt, std::nullopt, "", DatabaseHome() + "/.local/share/ruxelab"},
+        {std::nullopt, std::nullopt, "h/ann", DatabaseHome() + "/.local/share/ruxelab"},
+        {"/w/fax", "/x/data", "/h/ann", "/x/data/ruxelab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windir.value_or("(unset)") + " " + c.xdg.value_or("(unset)") + " " +
+                     c.home.value_or("(unset)"));
+        ruxel::test::EnvScope env;
+        env.Set("WINDIR", c.windir);
+        env.Set("XDG_DATA_HOME", c.xdg);
+        env.Set("HOME", c.home);
+        EXPECT_EQ(platform::UserDataDirectory(), c.dataDir);
+        const std::string expected = c.windir && !c.windir->empty() ? *c.windir
+                                     : !machine.empty()             ? machine
+                                                                    : c.dataDir;
+        EXPECT_EQ(platform::WindowsDirectory(), expected);
+    }
+    EXPECT_EQ(platform::JoinPath("/a/b", "f.ini"), "/a/b/f.ini");
+    EXPECT_EQ(platform::JoinPath("/a/b/", "f.ini"), "/a/b/f.ini");
+    // No directory known: no path, rather than a name in the current one.
+    EXPECT_EQ(platform::JoinPath("", "f.ini"), "");
+}
+
+// A temporary home without WINDIR or XDG_DATA_HOME.
+class DataDirectory : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        if (!platform::MachineDirectory().empty()) {
+            GTEST_SKIP() << "built with a machine-wide directory, which replaces the user's";
+        }
+        char pattern[] = "/tmp/ruxelab-home-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        env_.Set("HOME", home_);
+        env_.Unset("WINDIR");
+        env_.Unset("XDG_DATA_HOME");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
+    }
+    static mode_t ModeOf(const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+
+    std::string home_;
+    ruxel::test::EnvScope env_;
+};
+
+TEST_F(DataDirectory, IsCreatedWithItsParentsPrivateWhenAFileInItIsWritten) {
+    const std::string data = home_ + "/.local/share/ruxelab";
+    ASSERT_EQ(platform::WindowsDirectory(), data);
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/.local"));
+    // A file elsewhere leaves it alone.
+    EXPECT_EQ(platform::PrepareDirectoryFor(home_ + "/book.txt"), 0);
+    EXPECT_EQ(platform::PrepareDirectoryFor(data + "/sub/ruxst04a.ini"), 0);
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/.local"));
+
+    const mode_t oldMask = umask(0);  // 0700 is the library's own choice
+    EXPECT_EQ(platform::PrepareDirectoryFor(data + "/ruxst04a.ini"), 0);
+    umask(oldMask);
+    for (const std::string& dir : {home_ + "/.local", home_ + "/.local/share", data}) {
+        EXPECT_EQ(ModeOf(dir), 0700u) << dir;
+        EXPECT_TRUE(std::filesystem::is_directory(dir)) << dir;
+    }
+    // There already: nothing changes, not even a mode the user chose.
+    ASSERT_EQ(chmod(data.c_str(), 0750), 0);
+    EXPECT_EQ(platform::PrepareDirectoryFor(data + "/ruxsdial.dat"), 0);
+    EXPECT_EQ(ModeOf(data), 0750u);
+}
+
+TEST_F(DataDirectory, FollowsXdgDataHomeAndLeavesOtherDirectoriesToTheirSetUp) {
+    const std::string xdg = home_ + "/xdg";
+    env_.Set("XDG_DATA_HOME", xdg);
+    EXPECT_EQ(platform::PrepareDirectoryFor(xdg + "/ruxelab/ruxsdial.dat"), 0);
+    EXPECT_EQ(ModeOf(xdg), 0700u);
+    EXPECT_EQ(ModeOf(xdg + "/ruxelab"), 0700u);
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/.local"));
+    // A Windows directory named by WINDIR is never created by the library,
+    // even where the user's data directory would be.
+    const std::string windir = home_ + "/windir";
+    env_.Set("WINDIR", windir);
+    EXPECT_EQ(platform::PrepareDirectoryFor(windir + "/ruxsdial.dat"), 0);
+    EXPECT_FALSE(std::filesystem::exists(windir));
+    env_.Set("XDG_DATA_HOME", home_ + "/xdg2");
+    env_.Set("WINDIR", home_ + "/xdg2/ruxelab");
+    EXPECT_EQ(platform::PrepareDirectoryFor(home_ + "/xdg2/ruxelab/ruxsdial.dat"), 0);
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/xdg2"));
+}
+
+TEST_F(DataDirectory, ReportsWhatKeepsItFromBeingCreated) {
+    // A file where a parent should be.
+    std::ofstream(home_ + "/.local", std::ios::binary) << "x";
+    EXPECT_EQ(platform::PrepareDirectoryFor(platform::UserDataDirectory() + "/ruxst04a.ini"),
+              ENOTDIR);
+    std::filesystem::remove(home_ + "/.local");
+    // A file where the directory should be.
+    std::filesystem::create_directories(home_ + "/.local/share");
+    std::ofstream(home_ + "/.local/share/ruxelab", std::ios::binary) << "x";
+    EXPECT_EQ(platform::PrepareDirectoryFor(platform::UserDataDirectory() + "/ruxst04a.ini"),
+              ENOTDIR);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The connection: labels, finding and loading the provider, opening it, the
 // personal address book, every failure code, and giving everything back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "platform/platform.h"
 #include "ruxelab.h"
 #include "support/book_fixture.h"
+#include "support/env_scope.h"
 #include "wab/ab_session.h"
 #include "wab/contact_import.h"
 #include "wab/recipient_picker.h"
@@ -160,7 +163,7 @@ TEST_F(ConnectionTest, NoEntryPointAndNoLibraryAreTheirOwnFailures) {
     WriteProviderSetting(Dir() + "/no-such-provider.so");
     EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_LIBRARY_LOAD);
     // A library that cannot be bound (a text file) does not load either.
-    WriteProviderSetting(Dir() + "/wabpath.cfg");
+    WriteProviderSetting(SettingPath());
     EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_LIBRARY_LOAD);
     EXPECT_EQ(P().account.loads, 0);
 }
@@ -169,6 +172,118 @@ TEST_F(ConnectionTest, TheSystemCheckComesBeforeTheLibraryIsLookedFor) {
     ruxel::platform::OverrideSystemVersion(SystemFamily::WindowsNt, 4);
     WriteProviderSetting(Dir() + "/no-such-provider.so");
     EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_UNSUPPORTED_SYSTEM);
+}
+
+// ---- Where the provider setting comes from -------------------------------
+
+TEST_F(ConnectionTest, ASettingThatOthersMayWriteIsIgnored) {
+    const struct {
+        const char* name;
+        mode_t fileMode;
+        mode_t dirMode;
+        int32_t expected;
+        int32_t lastError;
+    } cases[] = {
+        {"nobody else may write", 0644, 0755, RUXEL_OK, 0},
+        {"group may write the file", 0664, 0755, RUXEL_E_WAB_LIBRARY_LOAD, EACCES},
+        {"others may write the file", 0646, 0755, RUXEL_E_WAB_LIBRARY_LOAD, EACCES},
+        {"group may write the directory", 0644, 0775, RUXEL_E_WAB_LIBRARY_LOAD, EACCES},
+        {"others may write the directory", 0644, 0757, RUXEL_E_WAB_LIBRARY_LOAD, EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        P().Reset();
+        WriteProviderSetting(wabtest::ProviderPath());
+        ASSERT_EQ(chmod(SettingPath().c_str(), c.fileMode), 0);
+        ASSERT_EQ(chmod(ConfigDir().c_str(), c.dirMode), 0);
+        ruxelGetLastError();
+        EXPECT_EQ(ruxelCanUseWAB(), c.expected);
+        EXPECT_EQ(ruxelGetLastError(), c.lastError);
+        BookHandle book;
+        EXPECT_EQ(ruxelLoadWAB(nullptr, book), c.expected);
+        EXPECT_EQ(ruxelGetLastError(), c.lastError);
+        // The library the setting names was never loaded.
+        EXPECT_EQ(P().account.loads, c.expected == RUXEL_OK ? 2 : 0);
+        ASSERT_EQ(chmod(ConfigDir().c_str(), 0755), 0);
+    }
+}
+
+TEST_F(ConnectionTest, ASettingOfAnotherUserIsIgnored) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another user needs root";
+    }
+    constexpr uid_t kOtherUser = 65534;
+    const struct {
+        const char* name;
+        bool otherOwnsFile;
+        bool otherOwnsDir;
+    } cases[] = {
+        {"file of another user", true, false},
+        {"directory of another user", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        P().Reset();
+        WriteProviderSetting(wabtest::ProviderPath());
+        ASSERT_EQ(chown(SettingPath().c_str(), c.otherOwnsFile ? kOtherUser : 0, 0), 0);
+        ASSERT_EQ(chown(ConfigDir().c_str(), c.otherOwnsDir ? kOtherUser : 0, 0), 0);
+        ruxelGetLastError();
+        EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_LIBRARY_LOAD);
+        EXPECT_EQ(ruxelGetLastError(), EPERM);
+        EXPECT_EQ(P().account.loads, 0);
+        ASSERT_EQ(chown(ConfigDir().c_str(), 0, 0), 0);
+    }
+}
+
+TEST_F(ConnectionTest, ARelativePathInTheSettingIsNotConfigured) {
+    // From the directory above the test provider's, each name below leads
+    // to it; none may be followed, whatever the current directory holds.
+    const std::filesystem::path provider = wabtest::ProviderPath();
+    const std::filesystem::path from = provider.parent_path().parent_path();
+    const std::string inDir = provider.parent_path().filename().string();
+    const std::string file = provider.filename().string();
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(from);
+    for (const std::string& relative :
+         {inDir + "/" + file, "./" + inDir + "/" + file,
+          "../" + from.filename().string() + "/" + inDir + "/" + file}) {
+        SCOPED_TRACE(relative);
+        ASSERT_TRUE(std::filesystem::exists(relative));
+        P().Reset();
+        WriteProviderSetting(relative);
+        ruxelGetLastError();
+        EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_LIBRARY_LOAD);
+        EXPECT_EQ(ruxelGetLastError(), 0);
+        EXPECT_EQ(P().account.loads, 0);
+    }
+    std::filesystem::current_path(oldCwd);
+    // The same library by its absolute path loads.
+    WriteProviderSetting(std::filesystem::absolute(provider).string());
+    EXPECT_EQ(ruxelCanUseWAB(), RUXEL_OK);
+    EXPECT_EQ(P().account.loads, 1);
+}
+
+TEST_F(ConnectionTest, TheSettingComesFromTheConfigurationDirectoryAlone) {
+    ruxel::test::EnvScope env;
+    // A setting in the Windows directory, which every user of the
+    // application may write, is not read.
+    RemoveProviderSetting();
+    const std::string inWindir = Dir() + "/" + ruxel::platform::kProviderSettingFile;
+    std::ofstream(inWindir, std::ios::binary) << wabtest::ProviderPath() << "\r\n";
+    ASSERT_EQ(chmod(inWindir.c_str(), 0644), 0);
+    EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_LIBRARY_LOAD);
+    EXPECT_EQ(P().account.loads, 0);
+    // The environment names the configuration directory ...
+    env.Set("RUXELAB_CONFIG_DIR", Dir());
+    EXPECT_EQ(ruxelCanUseWAB(), RUXEL_OK);
+    EXPECT_EQ(P().account.loads, 1);
+    // ... but only by an absolute path.
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(Dir() + "/..");
+    env.Set("RUXELAB_CONFIG_DIR", std::filesystem::path(Dir()).filename().string());
+    EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_LIBRARY_LOAD);
+    std::filesystem::current_path(oldCwd);
+    EXPECT_EQ(P().account.loads, 1);
 }
 
 // ---- Attaching a book ----------------------------------------------------

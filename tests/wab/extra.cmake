@@ -28,7 +28,8 @@ if(TARGET test_wab)
   add_dependencies(test_wab wab_test_provider wab_no_entry_provider)
   target_compile_definitions(test_wab PRIVATE
     RUXELAB_TEST_PROVIDER="$<TARGET_FILE:wab_test_provider>"
-    RUXELAB_NO_ENTRY_PROVIDER="$<TARGET_FILE:wab_no_entry_provider>")
+    RUXELAB_NO_ENTRY_PROVIDER="$<TARGET_FILE:wab_no_entry_provider>"
+    RUXELAB_CONFIG_DIR_FOR_TESTS="${RUXELAB_CONFIG_DIR}")
 endif()
 
 # Without a provider setting the library loads "WAB32.DLL" by its platform

@@ -1,15 +1,20 @@
 // The platform pieces of the provider connection: the library naming, the
 // provider setting file, the system version and wide text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/library.h"
 #include "platform/platform.h"
 #include "platform/wide_text.h"
+#include "support/env_scope.h"
 
 namespace {
 
@@ -33,35 +38,38 @@ TEST(LibraryName, BareWindowsNamesFollowThePlatformNaming) {
     for (const auto& c : cases) EXPECT_EQ(platform::PlatformLibraryName(c.in), c.out) << c.in;
 }
 
+// A configuration directory of the test's own, named by RUXELAB_CONFIG_DIR,
+// and a Windows directory beside it.
 class ProviderSetting : public ::testing::Test {
  protected:
     void SetUp() override {
         char pattern[] = "/tmp/ruxelab-setting-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        const char* old = std::getenv("WINDIR");
-        if (old != nullptr) saved_ = old;
-        hadWindir_ = old != nullptr;
-        setenv("WINDIR", dir_.c_str(), 1);
+        root_ = pattern;
+        dir_ = root_ + "/etc";
+        windir_ = root_ + "/windir";
+        ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(windir_.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+        env_.Set("RUXELAB_CONFIG_DIR", dir_);
+        env_.Set("WINDIR", windir_);
     }
-    void TearDown() override {
-        if (hadWindir_) {
-            setenv("WINDIR", saved_.c_str(), 1);
-        } else {
-            unsetenv("WINDIR");
-        }
-        std::filesystem::remove_all(dir_);
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    std::string File() const { return dir_ + "/wabpath.cfg"; }
+    void Write(const std::string& bytes, mode_t mode = 0644) {
+        std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_EQ(chmod(File().c_str(), mode), 0);
     }
-    void Write(const std::string& bytes) {
-        std::ofstream(dir_ + "/wabpath.cfg", std::ios::binary) << bytes;
-    }
-    std::string dir_, saved_;
-    bool hadWindir_ = false;
+    static platform::ProviderSetting Read() { return platform::ReadProviderLibrarySetting(); }
+
+    std::string root_, dir_, windir_;
+    ruxel::test::EnvScope env_;
 };
 
 TEST_F(ProviderSetting, TheFirstLineOfTheFileNamesTheLibrary) {
-    EXPECT_EQ(platform::ReadProviderLibrarySetting(), "");  // no file
-    const std::string fits(259, 'p');
+    EXPECT_EQ(Read().library, "");  // no file
+    EXPECT_EQ(Read().refusal, 0);
+    const std::string fits = "/" + std::string(258, 'p');
     const struct {
         std::string bytes;
         std::string expected;
@@ -74,12 +82,124 @@ TEST_F(ProviderSetting, TheFirstLineOfTheFileNamesTheLibrary) {
         {fits, fits},
         {fits + "\r\n", fits},
         {fits + "p", ""},  // does not fit the 260-byte buffer
-        {std::string(4000, 'q'), ""},
-        {std::string("abc\0def", 7), "abc"},
+        {"/" + std::string(4000, 'q'), ""},
+        {std::string("/abc\0def", 8), "/abc"},
     };
     for (const auto& c : cases) {
         Write(c.bytes);
-        EXPECT_EQ(platform::ReadProviderLibrarySetting(), c.expected) << c.bytes.size();
+        const platform::ProviderSetting got = Read();
+        EXPECT_EQ(got.library, c.expected) << c.bytes.size();
+        EXPECT_EQ(got.refusal, 0) << c.bytes.size();
+    }
+}
+
+TEST_F(ProviderSetting, OnlyAnAbsolutePathIsASetting) {
+    // Each of these would be resolved against the caller's current
+    // directory, or is a bare name that only the fallback may be.
+    for (const char* relative :
+         {"libruxtestwab.so", "wab_provider/libruxtestwab.so", "./libwab.so", "../lib/libwab.so",
+          "wab32.dll", " /opt/wab/libwab.so", "~/libwab.so"}) {
+        Write(std::string(relative) + "\r\n");
+        const platform::ProviderSetting got = Read();
+        EXPECT_EQ(got.library, "") << relative;
+        EXPECT_EQ(got.refusal, 0) << relative;
+    }
+}
+
+TEST_F(ProviderSetting, IsTrustedOnlyWhenNobodyElseCanWriteFileOrDirectory) {
+    const struct {
+        const char* name;
+        mode_t fileMode;
+        mode_t dirMode;
+        int32_t refusal;  // 0: trusted
+    } cases[] = {
+        {"file 0644, directory 0755", 0644, 0755, 0},
+        {"file 0600, directory 0700", 0600, 0700, 0},
+        {"file 0444, directory 0555", 0444, 0555, 0},
+        {"group may write the file", 0664, 0755, EACCES},
+        {"others may write the file", 0646, 0755, EACCES},
+        {"everybody may write the file", 0666, 0755, EACCES},
+        {"group may write the directory", 0644, 0775, EACCES},
+        {"others may write the directory", 0644, 0757, EACCES},
+        {"a sticky directory everybody may write", 0644, 01777, EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("/opt/wab/libwab.so\n", c.fileMode);
+        ASSERT_EQ(chmod(dir_.c_str(), c.dirMode), 0);
+        const platform::ProviderSetting got = Read();
+        EXPECT_EQ(got.refusal, c.refusal);
+        EXPECT_EQ(got.library, c.refusal == 0 ? "/opt/wab/libwab.so" : "");
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    }
+}
+
+TEST_F(ProviderSetting, IsTrustedOnlyWhenOwnedByRootOrTheUser) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another user needs root";
+    }
+    constexpr uid_t kOtherUser = 65534;
+    const struct {
+        const char* name;
+        bool otherOwnsFile;
+        bool otherOwnsDir;
+        int32_t refusal;
+    } cases[] = {
+        {"both the user's", false, false, 0},
+        {"file of another user", true, false, EPERM},
+        {"directory of another user", false, true, EPERM},
+        {"both of another user", true, true, EPERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("/opt/wab/libwab.so\n");
+        ASSERT_EQ(chown(File().c_str(), c.otherOwnsFile ? kOtherUser : 0, 0), 0);
+        ASSERT_EQ(chown(dir_.c_str(), c.otherOwnsDir ? kOtherUser : 0, 0), 0);
+        const platform::ProviderSetting got = Read();
+        EXPECT_EQ(got.refusal, c.refusal);
+        EXPECT_EQ(got.library, c.refusal == 0 ? "/opt/wab/libwab.so" : "");
+    }
+}
+
+TEST_F(ProviderSetting, ALinkOrAFifoInPlaceOfTheFileIsNotRead) {
+    const std::string real = root_ + "/real.cfg";
+    std::ofstream(real, std::ios::binary) << "/opt/wab/libwab.so\n";
+    ASSERT_EQ(chmod(real.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(real.c_str(), File().c_str()), 0);
+    EXPECT_EQ(Read().library, "");
+    EXPECT_EQ(Read().refusal, ELOOP);
+    ASSERT_EQ(unlink(File().c_str()), 0);
+    // Opened without blocking: no writer ever comes, and the read ends.
+    ASSERT_EQ(mkfifo(File().c_str(), 0644), 0);
+    EXPECT_EQ(Read().library, "");
+    EXPECT_EQ(Read().refusal, EACCES);
+}
+
+TEST_F(ProviderSetting, IsReadFromTheConfigurationDirectoryNotTheWindowsDirectory) {
+    std::ofstream(windir_ + "/wabpath.cfg", std::ios::binary) << "/opt/wab/libwab.so\n";
+    ASSERT_EQ(chmod((windir_ + "/wabpath.cfg").c_str(), 0644), 0);
+    EXPECT_EQ(Read().library, "");
+    Write("/opt/other/libwab.so\n");
+    EXPECT_EQ(Read().library, "/opt/other/libwab.so");
+    // A missing configuration directory is no setting, and no error.
+    env_.Set("RUXELAB_CONFIG_DIR", root_ + "/missing");
+    EXPECT_EQ(Read().library, "");
+    EXPECT_EQ(Read().refusal, 0);
+}
+
+TEST_F(ProviderSetting, TheDirectoryComesFromTheEnvironmentElseTheBuild) {
+    const struct {
+        std::optional<std::string> env;
+        std::string expected;
+    } cases[] = {
+        {"/srv/ruxelab/etc", "/srv/ruxelab/etc"},
+        {"", RUXELAB_CONFIG_DIR_FOR_TESTS},
+        {std::nullopt, RUXELAB_CONFIG_DIR_FOR_TESTS},
+        {"etc/ruxelab", ""},  // relative: resolved against the current directory
+    };
+    for (const auto& c : cases) {
+        env_.Set("RUXELAB_CONFIG_DIR", c.env);
+        EXPECT_EQ(platform::ConfigurationDirectory(), c.expected) << c.env.value_or("(unset)");
     }
 }
 

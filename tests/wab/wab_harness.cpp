@@ -1,5 +1,6 @@
 #include "wab/wab_harness.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,6 +53,12 @@ void WabTest::SetUp() {
     hadWindir_ = windir != nullptr;
     if (hadWindir_) savedWindir_ = windir;
     setenv("WINDIR", dir_.c_str(), 1);
+    const char* config = std::getenv("RUXELAB_CONFIG_DIR");
+    hadConfigDir_ = config != nullptr;
+    if (hadConfigDir_) savedConfigDir_ = config;
+    ASSERT_EQ(mkdir(ConfigDir().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(ConfigDir().c_str(), 0755), 0);  // whatever the umask
+    setenv("RUXELAB_CONFIG_DIR", ConfigDir().c_str(), 1);
     const std::string settings = dir_ + "/ruxst04a.ini";
     ruxelSetSettingFile(settings.c_str());
     ruxel::platform::ClearSystemVersionOverride();
@@ -74,18 +81,28 @@ void WabTest::TearDown() {
     } else {
         unsetenv("WINDIR");
     }
+    if (hadConfigDir_) {
+        setenv("RUXELAB_CONFIG_DIR", savedConfigDir_.c_str(), 1);
+    } else {
+        unsetenv("RUXELAB_CONFIG_DIR");
+    }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
 }
 
-void WabTest::WriteProviderSetting(const std::string& text) {
-    std::ofstream out(dir_ + "/" + ruxel::platform::kProviderSettingFile, std::ios::binary);
-    out << text << "\r\n";
+std::string WabTest::SettingPath() const {
+    return ConfigDir() + "/" + ruxel::platform::kProviderSettingFile;
 }
 
-void WabTest::RemoveProviderSetting() {
-    std::filesystem::remove(dir_ + "/" + ruxel::platform::kProviderSettingFile);
+void WabTest::WriteProviderSetting(const std::string& text) {
+    {
+        std::ofstream out(SettingPath(), std::ios::binary | std::ios::trunc);
+        out << text << "\r\n";
+    }
+    EXPECT_EQ(chmod(SettingPath().c_str(), 0644), 0);
 }
+
+void WabTest::RemoveProviderSetting() { std::filesystem::remove(SettingPath()); }
 
 Entry& WabTest::Person(const std::string& id, const std::string& name,
                        const std::vector<Property>& properties) {

@@ -1,7 +1,8 @@
-// What the provider tests share: a temporary Windows directory whose
-// provider setting names the test provider, a fixture builder over the
-// provider's state, and the final check that the library gave back every
-// provider object and buffer and unloaded the provider.
+// What the provider tests share: a temporary Windows directory, a
+// configuration directory (RUXELAB_CONFIG_DIR) whose provider setting names
+// the test provider, a fixture builder over the provider's state, and the
+// final check that the library gave back every provider object and buffer
+// and unloaded the provider.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,10 +34,15 @@ class WabTest : public ::testing::Test {
  public:
     State& P() { return *RuxelTestProviderState(); }
 
-    // Writes the provider setting file with the given text (a path or name).
+    // Writes the provider setting file with the given text (a path or name);
+    // file and directory have modes that the library trusts (0644, 0755).
     void WriteProviderSetting(const std::string& text);
     void RemoveProviderSetting();
+    // The Windows directory.
     const std::string& Dir() const { return dir_; }
+    // The configuration directory and the setting file in it.
+    std::string ConfigDir() const { return dir_ + "/etc"; }
+    std::string SettingPath() const;
 
     // Fixture: persons and lists; Root puts entries into the personal address
     // book's table in the order given.
@@ -60,6 +66,8 @@ class WabTest : public ::testing::Test {
     std::string dir_;
     std::string savedWindir_;
     bool hadWindir_ = false;
+    std::string savedConfigDir_;
+    bool hadConfigDir_ = false;
 };
 
 // A new connection with the given labels, destroyed with the holder.

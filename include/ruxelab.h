@@ -536,8 +536,8 @@ RUXEL_API int32_t ruxelGetIllegalMember(AddrBook* book, uint32_t listType, char*
  * be allocated (the slots read before stay). Save replaces the file atomically:
  * -11103 when it cannot be opened or created, RUXEL_E_FILE_WRITE (last error:
  * the errno) when the new content cannot be written completely; the previous
- * file then stays whole. A text field holding a line feed is written up to
- * it, so that no field can break the file's lines. */
+ * file then stays whole. A text field holding a CR or a line feed is written
+ * up to the first of them, so that no field can break the file's lines. */
 RUXEL_API int32_t ruxelLoadSpeedDial(AddrBook* book);
 RUXEL_API int32_t ruxelSaveSpeedDial(AddrBook* book);
 /* Fills a slot with copies of the entry's address or of a group's members

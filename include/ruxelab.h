@@ -15,8 +15,12 @@
  * else. The same code answers a null required pointer (an out count, a record,
  * a path, an out handle). Exceptions never cross this interface.
  *
- * Threads: a book or a connection is used by one thread at a time. The
- * last-error value and the settings path are shared by every caller.
+ * Threads: a book or a connection is used by one thread at a time; separate
+ * books may be used by separate threads at the same time. The last-error
+ * value and the settings path are shared by every caller. The path may be
+ * set while other threads load or save: each load or save uses the whole
+ * path as it was before or after the change, never a mix. The last-error
+ * value is that of the latest failed open in any thread.
  */
 #ifndef RUXELAB_H
 #define RUXELAB_H
@@ -579,7 +583,9 @@ RUXEL_API int32_t ruxelSaveWAB(uint32_t ignored, AddrBook* book);
 /* Library-wide state. Sets the settings-file path (null or "" restores the
  * default "ruxst04a.ini" in the Windows directory) and returns the address of
  * the 260-byte path buffer, not a status. A path of 260 bytes or more is
- * refused and the buffer keeps its previous content. */
+ * refused and the buffer keeps its previous content. The buffer changes
+ * whenever any thread sets the path: read it only while no other thread
+ * calls this function. */
 RUXEL_API char* ruxelSetSettingFile(const char* path);
 /* Returns the last error (errno of a failed file open) and resets it to 0. */
 RUXEL_API int32_t ruxelGetLastError(void);

@@ -15,8 +15,12 @@
  * else. The same code answers a null required pointer (an out count, a record,
  * a path, an out handle). Exceptions never cross this interface.
  *
- * Threads: a book or a connection is used by one thread at a time. The
- * last-error value and the settings path are shared by every caller.
+ * Threads: a book or a connection is used by one thread at a time; separate
+ * books may be used by separate threads at the same time. The last-error
+ * value and the settings path are shared by every caller. The path may be
+ * set while other threads load or save: each load or save uses the whole
+ * path as it was before or after the change, never a mix. The last-error
+ * value is that of the latest failed open in any thread.
  */
 #ifndef RUXELAB_H
 #define RUXELAB_H
@@ -536,8 +540,8 @@ RUXEL_API int32_t ruxelGetIllegalMember(AddrBook* book, uint32_t listType, char*
  * be allocated (the slots read before stay). Save replaces the file atomically:
  * -11103 when it cannot be opened or created, RUXEL_E_FILE_WRITE (last error:
  * the errno) when the new content cannot be written completely; the previous
- * file then stays whole. A text field holding a line feed is written up to
- * it, so that no field can break the file's lines. */
+ * file then stays whole. A text field holding a CR or a line feed is written
+ * up to the first of them, so that no field can break the file's lines. */
 RUXEL_API int32_t ruxelLoadSpeedDial(AddrBook* book);
 RUXEL_API int32_t ruxelSaveSpeedDial(AddrBook* book);
 /* Fills a slot with copies of the entry's address or of a group's members
@@ -607,7 +611,10 @@ RUXEL_API int32_t ruxelSaveWAB(uint32_t ignored, AddrBook* book);
  *    (without an absolute HOME, the home directory of the user database).
  *    The library creates it, and its missing parents, with mode 0700 when a
  *    file in it is first saved; a load never creates it.
- * Setuid and setgid programs ignore these variables. */
+ * Setuid and setgid programs ignore these variables.
+ *
+ * The buffer changes whenever any thread sets the path: read it only while
+ * no other thread calls this function. */
 RUXEL_API char* ruxelSetSettingFile(const char* path);
 /* Returns the last error (errno of a failed file open) and resets it to 0. */
 RUXEL_API int32_t ruxelGetLastError(void);

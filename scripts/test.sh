@@ -27,4 +27,9 @@ for prog in build/tests/c_abi_test build/examples/ruxelab_example; do
         --errors-for-leak-kinds=definite,indirect "$OLDPWD/$prog" >/dev/null)
 done
 rm -rf "$windir"
+echo "== ThreadSanitizer on the thread test =="
+# Only the library and the one test program, so that this build stays small.
+cmake -S . -B build-tsan -DRUXELAB_WERROR=ON -DRUXELAB_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-tsan -j "$jobs" --target test_threads
+TSAN_OPTIONS=halt_on_error=1 timeout 300 build-tsan/test_threads
 echo "all tests passed"

@@ -41,15 +41,14 @@ Header* HeaderOf(void* block) {
 void* BlockOf(Header* header) { return reinterpret_cast<char*>(header) + kHeader; }
 
 // Counts an allocation attempt and tells whether the test hook fails it.
+// Threads allocate at the same time: the attempt that reaches the armed
+// number disarms the hook, and only it fails.
 bool AllocationRefused() {
     Hooks& hooks = TestHooks();
-    if (hooks.failAllocAt == 0) return false;
-    ++hooks.allocCount;
-    if (hooks.allocCount == hooks.failAllocAt) {
-        hooks.failAllocAt = 0;
-        return true;
-    }
-    return false;
+    uint64_t at = hooks.failAllocAt.load(std::memory_order_relaxed);
+    if (at == 0) return false;
+    const uint64_t n = hooks.allocCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    return n == at && hooks.failAllocAt.compare_exchange_strong(at, 0);
 }
 
 // Bytes of a mapping for a block of `bytes`: whole huge pages. 0 when that

@@ -33,14 +33,17 @@ constexpr int kMaxLinkHops = 40;
 // ---- The one place every file operation goes through ----------------------
 
 // Counts one operation of a kind and tells whether the test hook fails it
-// (the errno to fail with) or not (0).
+// (the errno to fail with) or not (0). Threads count at the same time: the
+// operation that reaches the armed number disarms the hook, and only it
+// fails.
 int32_t Injected(FileOp op) {
     Hooks& hooks = TestHooks();
     const std::size_t k = static_cast<std::size_t>(op);
-    ++hooks.fileOpCount[k];
-    if (hooks.failFileOpAt[k] != 0 && hooks.fileOpCount[k] == hooks.failFileOpAt[k]) {
-        hooks.failFileOpAt[k] = 0;
-        return hooks.failFileOpError[k] != 0 ? hooks.failFileOpError[k] : EIO;
+    const uint64_t n = hooks.fileOpCount[k].fetch_add(1, std::memory_order_relaxed) + 1;
+    uint64_t at = hooks.failFileOpAt[k].load(std::memory_order_relaxed);
+    if (at != 0 && n == at && hooks.failFileOpAt[k].compare_exchange_strong(at, 0)) {
+        const int32_t error = hooks.failFileOpError[k].load(std::memory_order_relaxed);
+        return error != 0 ? error : EIO;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // files and library loading have headers of their own next to it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -109,14 +110,18 @@ enum class FileOp : uint8_t { Open, Read, Write, Flush, Sync, Rename, Close };
 inline constexpr std::size_t kFileOpKinds = 7;
 
 // State that lets tests steer the layer. It lives inside the library-wide
-// state object; production code never changes it.
+// state object; production code never changes it. What every allocation or
+// file operation reads or counts is atomic, because threads that use books
+// of their own allocate and open files at the same time.
 struct Hooks {
     // Fail the n-th BlockAlloc/BlockResize from now on (1-based); 0: never.
-    uint64_t failAllocAt = 0;
+    std::atomic<uint64_t> failAllocAt{0};
     // Allocations counted since the hook was last armed.
-    uint64_t allocCount = 0;
+    std::atomic<uint64_t> allocCount{0};
     // The last codeset name looked up and its code page, so that the
-    // lookup costs one comparison while the locale stays the same.
+    // lookup costs one comparison while the locale stays the same. Read and
+    // written only by the thread that holds codesetCacheBusy.
+    std::atomic_flag codesetCacheBusy;
     char cachedCodeset[40] = {};
     CodePage cachedCodePage = CodePage::Utf8;
     // Code page forced by a test; used when hasCodePage is set.
@@ -128,11 +133,11 @@ struct Hooks {
     uint32_t systemFamily = 0;
     uint32_t systemMajor = 0;
     // File operations counted per kind (always counted; reset by arming).
-    uint64_t fileOpCount[kFileOpKinds] = {};
+    std::atomic<uint64_t> fileOpCount[kFileOpKinds] = {};
     // Fail the n-th file operation of a kind (1-based, counted from arming)
     // with the given errno; 0: never.
-    uint64_t failFileOpAt[kFileOpKinds] = {};
-    int32_t failFileOpError[kFileOpKinds] = {};
+    std::atomic<uint64_t> failFileOpAt[kFileOpKinds] = {};
+    std::atomic<int32_t> failFileOpError[kFileOpKinds] = {};
     // Called by a writer (FileMode::CreateForWrite) each time it holds the
     // lock of the file it opened, just before it checks that the path still
     // names that file, with the path and writerLockedContext: a test can

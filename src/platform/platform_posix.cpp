@@ -80,17 +80,23 @@ CodePage SystemCodePage() {
     if (hooks.hasCodePage) return hooks.codePage;
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr) codeset = "";
-    if (std::strncmp(codeset, hooks.cachedCodeset, sizeof hooks.cachedCodeset) == 0 &&
-        hooks.cachedCodeset[0] != '\0') {
-        return hooks.cachedCodePage;
+    // Threads share the cache: one that finds it in use looks the name up
+    // itself rather than wait.
+    if (hooks.codesetCacheBusy.test_and_set(std::memory_order_acquire)) {
+        return CodePageOfCodeset(codeset);
     }
-    hooks.cachedCodePage = CodePageOfCodeset(codeset);
-    if (std::strlen(codeset) < sizeof hooks.cachedCodeset) {
-        std::strcpy(hooks.cachedCodeset, codeset);
-    } else {
-        hooks.cachedCodeset[0] = '\0';  // too long to cache: looked up each time
+    if (std::strncmp(codeset, hooks.cachedCodeset, sizeof hooks.cachedCodeset) != 0 ||
+        hooks.cachedCodeset[0] == '\0') {
+        hooks.cachedCodePage = CodePageOfCodeset(codeset);
+        if (std::strlen(codeset) < sizeof hooks.cachedCodeset) {
+            std::strcpy(hooks.cachedCodeset, codeset);
+        } else {
+            hooks.cachedCodeset[0] = '\0';  // too long to cache: looked up each time
+        }
     }
-    return hooks.cachedCodePage;
+    const CodePage cp = hooks.cachedCodePage;
+    hooks.codesetCacheBusy.clear(std::memory_order_release);
+    return cp;
 }
 
 namespace {

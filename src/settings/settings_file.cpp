@@ -32,7 +32,7 @@ const char* SendWord(uint16_t sendMode) {
 }  // namespace
 
 SettingsFile::SettingsFile() {
-    const std::string_view configured = FieldText(Library().settingsPath);
+    const std::string configured = SettingsPath();
     std::string resolved;
     if (configured.empty()) {
         resolved = platform::JoinPath(platform::WindowsDirectory(), kFileName);

@@ -19,8 +19,8 @@ namespace ruxel {
 class SpeedDialTable;
 
 // The whole table as the file's bytes (CR LF line ends). An empty table
-// gives "". A value is written up to its first line feed, so that no text
-// can break the line structure.
+// gives "". A value is written up to its first CR or LF, so that no text
+// can break the line structure, whichever line end a reader honours.
 std::string ComposeSpeedDial(const SpeedDialTable& table);
 
 // Splits a line at its first "=" (searched by characters of the system code

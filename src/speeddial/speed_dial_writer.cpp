@@ -17,9 +17,11 @@ void Marker(std::string& out, std::string_view marker) {
     out.append(kLineEnd);
 }
 
-// "%s=%s" for a text that is not empty, cut at a line feed.
+// "%s=%s" for a text that is not empty, cut at its first CR or LF: a reader
+// that ends lines at a lone CR must see the same lines as one that ends them
+// at LF. Neither byte is ever part of a double-byte character.
 void TextKey(std::string& out, std::string_view key, std::string_view value) {
-    value = value.substr(0, value.find('\n'));
+    value = value.substr(0, value.find_first_of("\r\n"));
     if (value.empty()) return;
     AppendFormat(out, "%s=%s", {key, value});
     out.append(kLineEnd);

@@ -126,13 +126,14 @@ int RunDelete(const Arguments& args, std::ostream& out) {
     const uint32_t index = ParseNumber(args.Positionals()[1], "the address position");
     BookSession book;
     book.Load(path, true);
-    const AddrData address = book.Address(index);
+    // The library judges the position; the name is only there to be shown.
+    const std::string name = index < book.AddressCount() ? ShownName(book.Address(index)) : "";
     CheckStatus(ruxelDeleteAddrData(book.Handle(), index),
                 "cannot delete address " + std::to_string(index));
     // Later positions moved down: the saved select-dial list is saved with
     // the book so that it still names the same destinations.
     book.Save(path, RUXEL_SAVE_BOOK | RUXEL_SAVE_DIAL_LIST);
-    out << "deleted address [" << index << "] " << ShownName(address) << " from " << path << "\n";
+    out << "deleted address [" << index << "] " << name << " from " << path << "\n";
     return kExitSuccess;
 }
 
@@ -174,13 +175,11 @@ int RunGroupDelete(const Arguments& args, std::ostream& out) {
     const uint32_t index = ParseNumber(args.Positionals()[1], "the group position");
     BookSession book;
     book.Load(path, true);
-    const GroupData group = book.Group(index);
+    const std::string name = index < book.GroupCount() ? GroupName(book.Group(index)) : "";
     CheckStatus(ruxelDeleteGroupData(book.Handle(), index),
                 "cannot delete group " + std::to_string(index));
     book.Save(path, RUXEL_SAVE_BOOK | RUXEL_SAVE_DIAL_LIST);
-    out << "deleted group [" << index << "] "
-        << std::string(group.Name, strnlen(group.Name, sizeof group.Name)) << " from " << path
-        << "\n";
+    out << "deleted group [" << index << "] " << name << " from " << path << "\n";
     return kExitSuccess;
 }
 

@@ -84,6 +84,10 @@ std::string ShownName(const AddrData& address) {
     return name.empty() ? "(no name)" : std::string(name);
 }
 
+std::string GroupName(const GroupData& group) {
+    return std::string(group.Name, strnlen(group.Name, sizeof group.Name));
+}
+
 void PrintAddressLine(std::ostream& out, uint32_t index, const AddrData& address) {
     out << "  [" << index << "] " << ShownName(address) << ":";
     const char* separator = " ";
@@ -110,9 +114,8 @@ void PrintAddressDetails(std::ostream& out, uint32_t index, const AddrData& addr
 }
 
 void PrintGroupLine(std::ostream& out, uint32_t index, const GroupData& group) {
-    out << "  group [" << index << "] "
-        << std::string(group.Name, strnlen(group.Name, sizeof group.Name)) << ": "
-        << group.MemberCount << (group.MemberCount == 1 ? " address" : " addresses");
+    out << "  group [" << index << "] " << GroupName(group) << ": " << group.MemberCount
+        << (group.MemberCount == 1 ? " address" : " addresses");
     const char* separator = " (";
     for (uint32_t m = 0; m < group.MemberCount && m < RUXEL_MAX_GROUP_MEMBERS; ++m) {
         out << separator << group.Members[m];
@@ -134,7 +137,7 @@ void WriteAddressJson(JsonWriter& json, uint32_t index, const AddrData& address)
 void WriteGroupJson(JsonWriter& json, uint32_t index, const GroupData& group) {
     json.BeginObject();
     json.Field("index", int64_t{index});
-    json.Field("name", std::string_view(group.Name, strnlen(group.Name, sizeof group.Name)));
+    json.Field("name", GroupName(group));
     json.Key("members");
     json.BeginArray();
     for (uint32_t m = 0; m < group.MemberCount && m < RUXEL_MAX_GROUP_MEMBERS; ++m) {

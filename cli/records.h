@@ -38,6 +38,8 @@ AddrData FromSpeedDial(const SpeedDialData& data);
 // "Ada Example" or, for an address without a name, "(no name)".
 std::string ShownName(const AddrData& address);
 
+std::string GroupName(const GroupData& group);
+
 // One line: "  [0] Ada Example: fax +44 20 7946 0001, sends by fax".
 void PrintAddressLine(std::ostream& out, uint32_t index, const AddrData& address);
 // Every field that is set, one per line.

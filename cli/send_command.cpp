@@ -101,8 +101,7 @@ std::vector<Destination> ChosenDestinations(const Arguments& args, const BookSes
         } else {
             book.RequireGroup(d.entry.Index);
             d.entry.Kind = RUXEL_KIND_GROUP;
-            const GroupData group = book.Group(d.entry.Index);
-            d.name = std::string(group.Name, strnlen(group.Name, sizeof group.Name));
+            d.name = GroupName(book.Group(d.entry.Index));
         }
         chosen.push_back(d);
     }
@@ -127,7 +126,8 @@ void PrintCheck(std::ostream& out, const Destination& d, const CheckResult& resu
         out << "\n";
     }
     if (result.summary.Flags & RUXEL_SUMMARY_TOO_MANY) {
-        out << "    more than " << options.MaxDestinations << " destinations\n";
+        out << "    too many destinations: more than " << options.MaxDestinations
+            << " pass the check\n";
     }
 }
 

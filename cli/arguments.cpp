@@ -8,8 +8,8 @@ namespace ruxcli {
 
 namespace {
 
-const OptionSpec* FindOption(std::span<const OptionSpec> options, std::string_view name) {
-    for (const OptionSpec& option : options) {
+const OptionDef* FindOption(std::span<const OptionDef> options, std::string_view name) {
+    for (const OptionDef& option : options) {
         if (option.name == name) return &option;
     }
     return nullptr;
@@ -17,7 +17,7 @@ const OptionSpec* FindOption(std::span<const OptionSpec> options, std::string_vi
 
 }  // namespace
 
-Arguments::Arguments(const std::vector<std::string>& words, std::span<const OptionSpec> options) {
+Arguments::Arguments(const std::vector<std::string>& words, std::span<const OptionDef> options) {
     bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -35,14 +35,14 @@ Arguments::Arguments(const std::vector<std::string>& words, std::span<const Opti
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        const OptionSpec* spec = FindOption(options, name);
-        if (spec == nullptr) throw UsageError("unknown option --" + name);
-        if (spec->takesValue && !value) {
+        const OptionDef* def = FindOption(options, name);
+        if (def == nullptr) throw UsageError("unknown option --" + name);
+        if (def->takesValue && !value) {
             if (i + 1 >= words.size()) throw UsageError("--" + name + " needs a value");
             value = words[++i];
         }
-        if (!spec->takesValue && value) throw UsageError("--" + name + " takes no value");
-        if (!spec->repeatable && Has(name)) throw UsageError("--" + name + " is given twice");
+        if (!def->takesValue && value) throw UsageError("--" + name + " takes no value");
+        if (!def->repeatable && Has(name)) throw UsageError("--" + name + " is given twice");
         given_.emplace_back(name, value.value_or(""));
     }
 }

@@ -13,7 +13,7 @@
 
 namespace ruxcli {
 
-struct OptionSpec {
+struct OptionDef {
     std::string_view name;  // without the leading "--"
     bool takesValue;
     bool repeatable;
@@ -21,7 +21,7 @@ struct OptionSpec {
 
 class Arguments {
  public:
-    Arguments(const std::vector<std::string>& words, std::span<const OptionSpec> options);
+    Arguments(const std::vector<std::string>& words, std::span<const OptionDef> options);
 
     const std::vector<std::string>& Positionals() const { return positionals_; }
     bool Has(std::string_view name) const;

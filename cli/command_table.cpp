@@ -9,15 +9,15 @@ namespace ruxcli {
 
 namespace {
 
-constexpr OptionSpec kJson{"json", false, false};
+constexpr OptionDef kJson{"json", false, false};
 
-constexpr OptionSpec kCommon[] = {
+constexpr OptionDef kCommon[] = {
     {"help", false, false},
     {"settings-file", true, false},
 };
 
-std::vector<OptionSpec> AddOptions() {
-    std::vector<OptionSpec> options;
+std::vector<OptionDef> AddOptions() {
+    std::vector<OptionDef> options;
     for (const TextField& field : AddressFields()) options.push_back({field.option, true, false});
     options.push_back({"mode", true, false});
     options.push_back({"long-call", true, false});
@@ -177,7 +177,7 @@ const std::vector<Command>& Table() {
 
 std::span<const Command> Commands() { return Table(); }
 
-std::span<const OptionSpec> CommonOptions() { return kCommon; }
+std::span<const OptionDef> CommonOptions() { return kCommon; }
 
 void PrintProgramHelp(std::ostream& out) {
     out << "usage: ruxelab [--settings-file FILE] COMMAND [ARGUMENTS]\n"

@@ -21,7 +21,7 @@ struct Command {
     std::string_view usage;    // what follows the name: "BOOK [--json]"
     std::string_view summary;  // one line for the program's help
     std::string_view details;  // the rest of the command's help
-    std::vector<OptionSpec> options;
+    std::vector<OptionDef> options;
     size_t minPositionals;
     size_t maxPositionals;  // SIZE_MAX: any number
     CommandRun run;
@@ -30,7 +30,7 @@ struct Command {
 std::span<const Command> Commands();
 
 // Options every command takes besides its own.
-std::span<const OptionSpec> CommonOptions();
+std::span<const OptionDef> CommonOptions();
 
 void PrintProgramHelp(std::ostream& out);
 void PrintCommandHelp(std::ostream& out, const Command& command);

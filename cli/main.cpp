@@ -38,8 +38,8 @@ const Command* FindCommand(const std::string& name) {
 }
 
 // The options of a command: its own and the common ones.
-std::vector<OptionSpec> OptionsOf(const Command& command) {
-    std::vector<OptionSpec> options(command.options.begin(), command.options.end());
+std::vector<OptionDef> OptionsOf(const Command& command) {
+    std::vector<OptionDef> options(command.options.begin(), command.options.end());
     options.insert(options.end(), CommonOptions().begin(), CommonOptions().end());
     return options;
 }
@@ -95,7 +95,7 @@ int Run(std::vector<std::string> words) {
     const Command* command = FindCommand(name);
     if (command == nullptr) throw UsageError("no command \"" + name + "\"");
 
-    const std::vector<OptionSpec> options = OptionsOf(*command);
+    const std::vector<OptionDef> options = OptionsOf(*command);
     const Arguments args(words, options);
     if (args.Has("help")) {
         PrintCommandHelp(std::cout, *command);

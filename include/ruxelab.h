@@ -282,6 +282,9 @@ RUXEL_LAYOUT_CHECK(offsetof(SpeedDialData, SendMode) == 802, speed_dial_data_mod
 /* Status codes                                                             */
 /* ------------------------------------------------------------------------ */
 
+/* Every code with its name and a sentence on what it means is in the list of
+ * ruxelab_status.h, whose ruxelStatusName and ruxelStatusText look them up. */
+
 #define RUXEL_OK 0
 /* Internal: a group to check is out of range; the import's duplicate set
  * cannot allocate its first entry. */
@@ -398,7 +401,9 @@ RUXEL_LAYOUT_CHECK(offsetof(SpeedDialData, SendMode) == 802, speed_dial_data_mod
 #define RUXEL_E_READ_ONLY_SET_ADDR_DATA (-30137)
 #define RUXEL_E_READ_ONLY_ADD_ADDR_DATA (-30138)
 #define RUXEL_E_READ_ONLY_DELETE_ADDR_DATA (-30139)
-#define RUXEL_E_WAB_UNSUPPORTED_SYSTEM (-30139) /* same value, other condition */
+/* The same code from the provider functions: the system is one on which the
+ * address-book provider is not used. */
+#define RUXEL_E_WAB_UNSUPPORTED_SYSTEM RUXEL_E_READ_ONLY_DELETE_ADDR_DATA
 #define RUXEL_E_READ_ONLY_SET_GROUP_DATA (-30140)
 #define RUXEL_E_READ_ONLY_ADD_GROUP_DATA (-30141)
 #define RUXEL_E_READ_ONLY_DELETE_GROUP_DATA (-30142)
@@ -622,5 +627,7 @@ RUXEL_API int32_t ruxelGetLastError(void);
 #ifdef __cplusplus
 }
 #endif
+
+#include "ruxelab_status.h"
 
 #endif /* RUXELAB_H */

@@ -3,10 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target ruxelab_example
+# The example needs only the compiler and CMake: no tests are configured.
+scripts/install-deps.sh --build-only
+cmake -S . -B build-example -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXELAB_BUILD_TESTS=OFF >/dev/null
+cmake --build build-example -j "$(nproc)" --target ruxelab_example
 # The example keeps its files in a directory of its own.
-export WINDIR=${WINDIR:-$PWD/build/example-windir}
+export WINDIR=${WINDIR:-$PWD/build-example/example-windir}
 mkdir -p "$WINDIR"
-cd build && ./examples/ruxelab_example
+cd build-example && ./examples/ruxelab_example

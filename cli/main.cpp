@@ -1,0 +1,138 @@
+// ruxelab: the command-line companion of the library. Finds the command,
+// checks its arguments and runs it; a usage error exits with 2, a failure
+// with 1 (with the library's status in words on stderr).
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "errors.h"
+#include "file_locations.h"
+#include "ruxelab.h"
+
+#ifndef RUXELAB_VERSION
+#define RUXELAB_VERSION "unknown"
+#endif
+
+namespace ruxcli {
+namespace {
+
+bool IsFamily(std::string_view word) {
+    for (const Command& command : Commands()) {
+        const std::string_view name = command.name;
+        if (name.size() > word.size() && name.substr(0, word.size()) == word &&
+            name[word.size()] == ' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : Commands()) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+// The options of a command: its own and the common ones.
+std::vector<OptionDef> OptionsOf(const Command& command) {
+    std::vector<OptionDef> options(command.options.begin(), command.options.end());
+    options.insert(options.end(), CommonOptions().begin(), CommonOptions().end());
+    return options;
+}
+
+int Run(std::vector<std::string> words) {
+    // Program options before the command.
+    while (!words.empty() && words.front().starts_with("--")) {
+        const std::string word = words.front();
+        if (word == "--help") {
+            PrintProgramHelp(std::cout);
+            return kExitSuccess;
+        }
+        if (word == "--version") {
+            std::cout << "ruxelab " << RUXELAB_VERSION << "\n";
+            return kExitSuccess;
+        }
+        if (word == "--settings-file" && words.size() >= 2) {
+            UseSettingsFile(words[1]);
+            words.erase(words.begin(), words.begin() + 2);
+            continue;
+        }
+        throw UsageError("unknown option " + word);
+    }
+    if (words.empty()) throw UsageError("no command given");
+
+    std::string name = words.front();
+    words.erase(words.begin());
+    if (name == "help") {
+        if (words.empty()) {
+            PrintProgramHelp(std::cout);
+            return kExitSuccess;
+        }
+        name = words.front();
+        words.erase(words.begin());
+        if (IsFamily(name) && !words.empty()) name += " " + words.front();
+        const Command* command = FindCommand(name);
+        if (command == nullptr) throw UsageError("no command \"" + name + "\"");
+        PrintCommandHelp(std::cout, *command);
+        return kExitSuccess;
+    }
+    if (IsFamily(name)) {
+        if (words.empty())
+            throw UsageError(name + " needs a subcommand; see 'ruxelab " + name + " --help'");
+        if (words.front() == "--help") {
+            for (const Command& command : Commands()) {
+                if (command.name.starts_with(name + " ")) PrintCommandHelp(std::cout, command);
+            }
+            return kExitSuccess;
+        }
+        name += " " + words.front();
+        words.erase(words.begin());
+    }
+    const Command* command = FindCommand(name);
+    if (command == nullptr) throw UsageError("no command \"" + name + "\"");
+
+    const std::vector<OptionDef> options = OptionsOf(*command);
+    const Arguments args(words, options);
+    if (args.Has("help")) {
+        PrintCommandHelp(std::cout, *command);
+        return kExitSuccess;
+    }
+    if (const auto path = args.Value("settings-file")) UseSettingsFile(*path);
+    const size_t n = args.Positionals().size();
+    if (n < command->minPositionals || n > command->maxPositionals) {
+        throw UsageError(std::string(command->name) + " takes " +
+                         std::string(command->usage.empty() ? "no arguments" : command->usage));
+    }
+    return command->run(args, std::cout);
+}
+
+}  // namespace
+}  // namespace ruxcli
+
+int main(int argc, char** argv) {
+    // The library's code page is the codeset of the user's locale.
+    std::setlocale(LC_CTYPE, "");
+    std::vector<std::string> words(argv + 1, argv + argc);
+    try {
+        const int code = ruxcli::Run(std::move(words));
+        std::cout.flush();
+        return std::cout ? code : ruxcli::kExitFailure;
+    } catch (const ruxcli::UsageError& error) {
+        std::cout.flush();
+        std::cerr << "ruxelab: " << error.what() << "\n"
+                  << "Try 'ruxelab --help' or 'ruxelab help COMMAND'.\n";
+        return ruxcli::kExitUsage;
+    } catch (const ruxcli::CommandError& error) {
+        std::cout.flush();
+        std::cerr << "ruxelab: " << ruxcli::DescribeFailure(error) << "\n";
+        return ruxcli::kExitFailure;
+    } catch (const std::exception& error) {
+        std::cout.flush();
+        std::cerr << "ruxelab: " << error.what() << "\n";
+        return ruxcli::kExitFailure;
+    }
+}

@@ -1,0 +1,167 @@
+// settings show: where the settings and speed-dial files are and what they
+// hold.
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "book_session.h"
+#include "commands.h"
+#include "errors.h"
+#include "file_locations.h"
+#include "ini_reader.h"
+#include "speed_dial_view.h"
+
+namespace ruxcli {
+
+namespace {
+
+constexpr uint32_t kGroupBit = 0x10000000;  // a group entry in the saved list
+
+// The keys of one destination section, in the order they are written.
+constexpr std::string_view kDestinationKeys[][2] = {
+    {"NAME", "name"},  {"FAX", "fax"},     {"COMP", "company"}, {"DEPT", "department"},
+    {"NDV", "device"}, {"EMAIL", "email"}, {"SEND", "send"},
+};
+
+struct SettingsView {
+    std::string path;
+    bool exists = false;
+    std::vector<SelectDialData> selectDial;
+    std::optional<uint32_t> destinationCount;
+    IniReader ini;
+};
+
+// The saved list as the library reads it: numbers joined by ";", bit 28
+// marking a group.
+std::vector<SelectDialData> DecodeList(const std::string& value) {
+    std::vector<SelectDialData> entries;
+    if (value.empty()) return entries;
+    size_t start = 0;
+    while (true) {
+        const size_t end = value.find(';', start);
+        const std::string piece = value.substr(start, end - start);
+        const auto number = static_cast<uint32_t>(std::strtol(piece.c_str(), nullptr, 10));
+        entries.push_back({number & ~kGroupBit, (number & kGroupBit) != 0
+                                                    ? uint32_t{RUXEL_KIND_GROUP}
+                                                    : uint32_t{RUXEL_KIND_ADDRESS}});
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return entries;
+}
+
+SettingsView ReadSettings() {
+    SettingsView view;
+    view.path = SettingsFilePath();
+    std::error_code ec;
+    view.exists = std::filesystem::is_regular_file(view.path, ec);
+    if (!view.exists) return view;
+    if (!view.ini.Read(view.path)) throw CommandError("cannot read " + view.path);
+    view.selectDial = DecodeList(view.ini.Value("DIALLIST", "LIST").value_or(""));
+    if (const auto num = view.ini.Value("DIALLIST", "Num")) {
+        view.destinationCount = static_cast<uint32_t>(std::strtoul(num->c_str(), nullptr, 10));
+    }
+    return view;
+}
+
+void PrintSettings(std::ostream& out, const SettingsView& view) {
+    out << "settings file " << view.path << (view.exists ? ":\n" : " (not there yet)\n");
+    if (!view.exists) return;
+    out << "  saved select-dial list:";
+    if (view.selectDial.empty()) out << " empty";
+    for (size_t i = 0; i < view.selectDial.size(); ++i) {
+        const SelectDialData& e = view.selectDial[i];
+        out << (i > 0 ? ", " : " ") << (e.Kind == RUXEL_KIND_GROUP ? "group " : "address ")
+            << e.Index;
+    }
+    out << "\n  destinations for the sending component: ";
+    if (!view.destinationCount) {
+        out << "none written\n";
+        return;
+    }
+    out << *view.destinationCount << "\n";
+    for (uint32_t n = 1; n <= *view.destinationCount; ++n) {
+        out << "    " << n << ":";
+        const char* separator = " ";
+        for (const auto& key : kDestinationKeys) {
+            const auto value = view.ini.Value(std::to_string(n), std::string(key[0]));
+            if (!value) continue;
+            out << separator << key[1] << " " << *value;
+            separator = ", ";
+        }
+        out << "\n";
+    }
+}
+
+void WriteSettingsJson(JsonWriter& json, const SettingsView& view) {
+    json.BeginObject();
+    json.Field("path", view.path);
+    json.Field("exists", view.exists);
+    json.Key("select_dial");
+    json.BeginArray();
+    for (const SelectDialData& e : view.selectDial) {
+        json.BeginObject();
+        json.Field("kind", e.Kind == RUXEL_KIND_GROUP ? "group" : "address");
+        json.Field("index", int64_t{e.Index});
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("destination_count");
+    if (view.destinationCount) {
+        json.Number(*view.destinationCount);
+    } else {
+        json.Null();
+    }
+    json.Key("destinations");
+    json.BeginArray();
+    for (uint32_t n = 1; n <= view.destinationCount.value_or(0); ++n) {
+        json.BeginObject();
+        json.Field("section", int64_t{n});
+        for (const auto& key : kDestinationKeys) {
+            json.Field(key[1], view.ini.Value(std::to_string(n), std::string(key[0])).value_or(""));
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+}  // namespace
+
+int RunSettingsShow(const Arguments& args, std::ostream& out) {
+    const DataDirectory dir = LibraryDirectory();
+    const SettingsView settings = ReadSettings();
+    BookSession book;
+    const bool speedDialExists = LoadSpeedDialFile(book.Handle());
+    const std::vector<SpeedDialSlot> slots = ReadSpeedDialSlots(book.Handle());
+
+    if (args.Has("json")) {
+        JsonWriter json(out);
+        json.BeginObject();
+        json.Field("schema", int64_t{1});
+        json.Key("directory");
+        json.BeginObject();
+        json.Field("path", dir.path);
+        json.Field("chosen_by", dir.chosenBy);
+        json.EndObject();
+        json.Key("settings_file");
+        WriteSettingsJson(json, settings);
+        json.Key("speed_dial_file");
+        json.BeginObject();
+        json.Field("path", SpeedDialFilePath());
+        json.Field("exists", speedDialExists);
+        json.Key("slots");
+        WriteSpeedDialSlotsJson(json, slots);
+        json.EndObject();
+        json.EndObject();
+        return kExitSuccess;
+    }
+    out << "directory " << dir.path << " (chosen by " << dir.chosenBy << ")\n";
+    PrintSettings(out, settings);
+    out << "speed-dial file " << SpeedDialFilePath()
+        << (speedDialExists ? ":\n" : " (not there yet):\n");
+    PrintSpeedDialSlots(out, slots);
+    return kExitSuccess;
+}
+
+}  // namespace ruxcli

@@ -1,0 +1,91 @@
+#include "speed_dial_view.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "errors.h"
+#include "file_locations.h"
+#include "records.h"
+
+namespace ruxcli {
+
+namespace {
+
+std::string GroupNameOf(const SpeedDialInfo& info) {
+    return std::string(info.GroupName, strnlen(info.GroupName, sizeof info.GroupName));
+}
+
+}  // namespace
+
+bool LoadSpeedDialFile(AddrBook* book) {
+    std::error_code ec;
+    if (!std::filesystem::exists(SpeedDialFilePath(), ec)) return false;
+    CheckStatus(ruxelLoadSpeedDial(book), "cannot read the speed-dial file " + SpeedDialFilePath());
+    return true;
+}
+
+std::vector<SpeedDialSlot> ReadSpeedDialSlots(AddrBook* book) {
+    std::vector<SpeedDialSlot> slots(RUXEL_SPEED_DIAL_SLOTS);
+    for (uint32_t s = 0; s < RUXEL_SPEED_DIAL_SLOTS; ++s) {
+        const std::string what = "cannot read speed-dial slot " + std::to_string(s);
+        CheckStatus(ruxelGetSpeedDialInfo(book, s, &slots[s].info), what);
+        int32_t count = 0;
+        CheckStatus(ruxelGetSpeedDialDataNum(book, s, &count), what);
+        for (int32_t m = 0; m < count; ++m) {
+            SpeedDialData data;
+            CheckStatus(ruxelGetSpeedDialData(book, s, static_cast<uint32_t>(m), &data), what);
+            slots[s].addresses.push_back(FromSpeedDial(data));
+        }
+    }
+    return slots;
+}
+
+void PrintSpeedDialSlots(std::ostream& out, const std::vector<SpeedDialSlot>& slots) {
+    for (size_t s = 0; s < slots.size(); ++s) {
+        const SpeedDialSlot& slot = slots[s];
+        out << "  slot " << s << ": ";
+        if (slot.info.Used == 0) {
+            out << "empty\n";
+            continue;
+        }
+        if (slot.info.Kind == RUXEL_KIND_GROUP) {
+            out << "group " << GroupNameOf(slot.info) << ", ";
+        } else {
+            out << "address, ";
+        }
+        out << slot.addresses.size() << (slot.addresses.size() == 1 ? " address" : " addresses")
+            << (slot.addresses.empty() ? "\n" : ":\n");
+        for (size_t m = 0; m < slot.addresses.size(); ++m) {
+            out << "  ";
+            PrintAddressLine(out, static_cast<uint32_t>(m), slot.addresses[m]);
+        }
+    }
+}
+
+void WriteSpeedDialSlotsJson(JsonWriter& json, const std::vector<SpeedDialSlot>& slots) {
+    json.BeginArray();
+    for (size_t s = 0; s < slots.size(); ++s) {
+        const SpeedDialSlot& slot = slots[s];
+        json.BeginObject();
+        json.Field("slot", static_cast<int64_t>(s));
+        json.Field("used", slot.info.Used != 0);
+        json.Key("kind");
+        if (slot.info.Used == 0) {
+            json.Null();
+        } else {
+            json.String(slot.info.Kind == RUXEL_KIND_GROUP ? "group" : "address");
+        }
+        json.Field("group_name", GroupNameOf(slot.info));
+        json.Key("addresses");
+        json.BeginArray();
+        for (size_t m = 0; m < slot.addresses.size(); ++m) {
+            WriteAddressJson(json, static_cast<uint32_t>(m), slot.addresses[m]);
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+}  // namespace ruxcli

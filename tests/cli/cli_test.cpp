@@ -1,0 +1,787 @@
+// The ruxelab program, run as a user runs it: every command against a
+// temporary book, with its output, its messages on stderr, its exit code and
+// what it left in the files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_runner.h"
+#include "cli/json_check.h"
+#include "support/book_fixture.h"
+
+namespace {
+
+using ruxel::test::BookHandle;
+using ruxel::test::CliRun;
+using ruxel::test::ReadWholeFile;
+using ruxel::test::RunCli;
+
+// The files of one case: a book of four addresses and two groups, a vCard
+// file, a file without a card, and the library's directory (WINDIR).
+struct Scene {
+    std::string dir;
+    std::string windir;
+    std::string book;
+
+    std::string Expand(const std::string& word) const {
+        std::string out = word;
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{book}", book},
+                                         {"{windir}", windir},
+                                         {"{dir}", dir}}) {
+            for (size_t at; (at = out.find(key)) != std::string::npos;) {
+                out.replace(at, key.size(), value);
+            }
+        }
+        return out;
+    }
+};
+
+struct Loaded {
+    BookHandle book;
+    int32_t status;
+};
+
+// Loads a book file in this process, through the exports.
+std::unique_ptr<Loaded> Load(const std::string& path) {
+    auto loaded = std::make_unique<Loaded>();
+    loaded->status = ruxelLoadAddrBookEx(loaded->book, path.c_str(), 0);
+    return loaded;
+}
+
+std::vector<std::string> Names(AddrBook* book) { return ruxel::test::AddressNames(book); }
+
+struct CliCase {
+    const char* name;
+    std::vector<std::vector<std::string>> setup;  // commands run first, each must succeed
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::string> out;       // in stdout, in this order
+    std::vector<std::string> err = {};  // in stderr
+    std::function<void(const Scene&)> after = nullptr;
+    bool json = false;  // stdout is one JSON document
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        const char* old = getenv("WINDIR");
+        hadWindir_ = old != nullptr;
+        if (hadWindir_) oldWindir_ = old;
+    }
+
+    void TearDown() override {
+        RemoveScene();
+        if (hadWindir_) {
+            setenv("WINDIR", oldWindir_.c_str(), 1);
+        } else {
+            unsetenv("WINDIR");
+        }
+    }
+
+    // Every case starts from fresh files.
+    void MakeScene() {
+        RemoveScene();
+        std::string pattern = (std::filesystem::temp_directory_path() / "ruxcli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scene_.dir = pattern;
+        scene_.windir = scene_.dir + "/windir";
+        scene_.book = scene_.dir + "/book.txt";
+        std::filesystem::create_directory(scene_.windir);
+        // The program and the checks in this process use the same files.
+        setenv("WINDIR", scene_.windir.c_str(), 1);
+        ruxelSetSettingFile("");
+
+        BookHandle book;
+        AddrData ada = ruxel::test::MakeAddress("Ada Example", "+44 20 7946 0001", "", 1);
+        std::strcpy(ada.Company, "Example Ltd");
+        for (const AddrData& a :
+             {ada, ruxel::test::MakeAddress("Bob Sample", "+1 555 0100", "bob@example.org", 2),
+              ruxel::test::MakeAddress("Carol Test", "", "carol@example.org", 2),
+              ruxel::test::MakeAddress("Dan Demo", "12ab", "", 1)}) {
+            ASSERT_EQ(ruxelAddAddrData(book, &a), RUXEL_OK);
+        }
+        for (const GroupData& g :
+             {ruxel::test::MakeGroup("Team", {1, 2, 3}), ruxel::test::MakeGroup("Ada only", {0})}) {
+            ASSERT_EQ(ruxelAddGroupData(book, &g), RUXEL_OK);
+        }
+        ASSERT_EQ(ruxelSaveAddrBookEx(book, scene_.book.c_str(), RUXEL_SAVE_BOOK), RUXEL_OK);
+
+        std::ofstream(scene_.dir + "/card.vcf", std::ios::binary)
+            << "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Card;Fay;;;\r\nTEL;FAX:+33 1 23 45 67 89\r\n"
+               "END:VCARD\r\n";
+        std::ofstream(scene_.dir + "/empty.vcf", std::ios::binary) << "no card here\r\n";
+    }
+
+    void RemoveScene() {
+        if (!scene_.dir.empty()) std::filesystem::remove_all(scene_.dir);
+        scene_ = Scene{};
+    }
+
+    CliRun Run(const std::vector<std::string>& args) {
+        std::vector<std::string> words;
+        for (const std::string& arg : args) words.push_back(scene_.Expand(arg));
+        return RunCli(words, scene_.dir);
+    }
+
+    void Check(const CliCase& c) {
+        SCOPED_TRACE(c.name);
+        MakeScene();
+        if (HasFatalFailure()) return;
+        for (const auto& setup : c.setup) {
+            const CliRun run = Run(setup);
+            ASSERT_EQ(run.exitCode, 0) << "setup " << setup[0] << ": " << run.err;
+        }
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << "stdout:\n" << run.out << "stderr:\n" << run.err;
+        size_t at = 0;
+        for (const std::string& want : c.out) {
+            const size_t found = run.out.find(scene_.Expand(want), at);
+            EXPECT_NE(found, std::string::npos) << "stdout lacks (in order): " << want << "\n"
+                                                << run.out;
+            if (found != std::string::npos) at = found + want.size();
+        }
+        for (const std::string& want : c.err) {
+            EXPECT_NE(run.err.find(scene_.Expand(want)), std::string::npos)
+                << "stderr lacks: " << want << "\n"
+                << run.err;
+        }
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.err, "") << "a success writes nothing to stderr";
+        } else {
+            // A failure says so on stderr only, so that a script never
+            // reads half a result.
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err.rfind("ruxelab: ", 0), 0u) << run.err;
+        }
+        if (c.json) {
+            EXPECT_TRUE(ruxel::test::IsJsonDocument(run.out)) << run.out;
+        }
+        if (c.after) c.after(scene_);
+    }
+
+    Scene scene_;
+    std::string oldWindir_;
+    bool hadWindir_ = false;
+};
+
+std::string AddressJson(int index, const std::string& name, const std::string& company,
+                        const std::string& fax, const std::string& email, int mode,
+                        const std::string& modeName) {
+    return "{\"index\":" + std::to_string(index) + ",\"name\":\"" + name +
+           "\",\"honorific\":\"\",\"company\":\"" + company +
+           "\",\"department\":\"\",\"title\":\"\",\"street\":\"\",\"city\":\"\",\"state\":\"\","
+           "\"postal_code\":\"\",\"country\":\"\",\"work_phone\":\"\",\"home_phone\":\"\","
+           "\"fax\":\"" +
+           fax + "\",\"mobile\":\"\",\"email\":\"" + email +
+           "\",\"device\":\"\",\"long_call\":0,\"send_mode\":" + std::to_string(mode) +
+           ",\"send_mode_name\":\"" + modeName + "\"}";
+}
+
+const std::string kAda =
+    AddressJson(0, "Ada Example", "Example Ltd", "+44 20 7946 0001", "", 1, "fax");
+const std::string kBob =
+    AddressJson(1, "Bob Sample", "", "+1 555 0100", "bob@example.org", 2, "email");
+const std::string kCarol = AddressJson(2, "Carol Test", "", "", "carol@example.org", 2, "email");
+const std::string kDan = AddressJson(3, "Dan Demo", "", "12ab", "", 1, "fax");
+const std::string kGroups =
+    "\"groups\":[{\"index\":0,\"name\":\"Team\",\"members\":[1,2,3]},"
+    "{\"index\":1,\"name\":\"Ada only\",\"members\":[0]}]";
+
+void ExpectBook(const Scene& s, const std::vector<std::string>& names, int32_t groups) {
+    const auto loaded = Load(s.book);
+    ASSERT_EQ(loaded->status, RUXEL_OK);
+    EXPECT_EQ(Names(loaded->book), names);
+    EXPECT_EQ(ruxel::test::GroupCount(loaded->book), groups);
+}
+
+const std::vector<std::string> kFourNames = {"Ada Example", "Bob Sample", "Carol Test", "Dan Demo"};
+
+TEST_F(CliTest, ProgramHelpVersionAndUsageErrors) {
+    const CliCase cases[] = {
+        {"program help",
+         {},
+         {"--help"},
+         0,
+         {"usage: ruxelab", "commands:", "list", "send", "speed-dial list", "settings show",
+          "exit codes"}},
+        {"help of a command", {}, {"send", "--help"}, 0, {"usage: ruxelab send BOOK", "--save"}},
+        {"help command", {}, {"help", "group", "add"}, 0, {"usage: ruxelab group add BOOK NAME"}},
+        {"family help",
+         {},
+         {"speed-dial", "--help"},
+         0,
+         {"speed-dial list", "speed-dial set", "speed-dial clear"}},
+        {"version", {}, {"--version"}, 0, {std::string("ruxelab ") + RUXELAB_CLI_VERSION + "\n"}},
+        {"no command", {}, {}, 2, {}, {"no command given", "ruxelab --help"}},
+        {"unknown command", {}, {"lsit", "{book}"}, 2, {}, {"no command \"lsit\""}},
+        {"family without subcommand", {}, {"group"}, 2, {}, {"group needs a subcommand"}},
+        {"unknown subcommand",
+         {},
+         {"group", "rename", "{book}"},
+         2,
+         {},
+         {"no command \"group rename\""}},
+        {"unknown option", {}, {"list", "{book}", "--colour"}, 2, {}, {"unknown option --colour"}},
+        {"missing argument", {}, {"show", "{book}"}, 2, {}, {"show takes BOOK N"}},
+        {"too many arguments", {}, {"list", "{book}", "{book}"}, 2, {}, {"list takes BOOK"}},
+        {"option without its value", {}, {"send", "{book}", "--to"}, 2, {}, {"--to needs a value"}},
+        {"flag with a value",
+         {},
+         {"list", "{book}", "--json=yes"},
+         2,
+         {},
+         {"--json takes no value"}},
+    };
+    for (const CliCase& c : cases) Check(c);
+}
+
+TEST_F(CliTest, ListAndShow) {
+    const CliCase cases[] = {
+        {"list",
+         {},
+         {"list", "{book}"},
+         0,
+         {"{book}: 4 addresses:\n", "  [0] Ada Example: fax +44 20 7946 0001, sends by fax\n",
+          "  [1] Bob Sample: fax +1 555 0100, e-mail bob@example.org, sends by email\n",
+          "  [2] Carol Test: e-mail carol@example.org, sends by email\n", "  [3] Dan Demo",
+          "2 groups:\n", "  group [0] Team: 3 addresses (1, 2, 3)\n",
+          "  group [1] Ada only: 1 address (0)\n"}},
+        {"list as JSON",
+         {},
+         {"list", "{book}", "--json"},
+         0,
+         {"{\"schema\":1,\"book\":\"{book}\",\"addresses\":[" + kAda + "," + kBob + "," + kCarol +
+          "," + kDan + "]," + kGroups + "}\n"},
+         {},
+         nullptr,
+         true},
+        {"show",
+         {},
+         {"show", "{book}", "0"},
+         0,
+         {"address [0]\n", "  name: Ada Example\n", "  company: Example Ltd\n",
+          "  fax: +44 20 7946 0001\n", "  sends by: fax (1)\n"}},
+        {"show as JSON",
+         {},
+         {"show", "{book}", "1", "--json"},
+         0,
+         {"{\"schema\":1,\"book\":\"{book}\",\"address\":" + kBob + "}\n"},
+         {},
+         nullptr,
+         true},
+        {"show of a position the book lacks",
+         {},
+         {"show", "{book}", "9"},
+         1,
+         {},
+         {"RUXEL_E_ADDR_INDEX_GET (-30101): ruxelGetAddrData: no address has that position."}},
+        {"show of a position that is no number",
+         {},
+         {"show", "{book}", "-1"},
+         2,
+         {},
+         {"must be a number from 0 to 4294967295, not \"-1\""}},
+        {"group list",
+         {},
+         {"group", "list", "{book}"},
+         0,
+         {"{book}: 2 groups:\n", "  group [0] Team: 3 addresses (1, 2, 3)\n"}},
+        {"group list as JSON",
+         {},
+         {"group", "list", "{book}", "--json"},
+         0,
+         {"{\"schema\":1,\"book\":\"{book}\"," + kGroups + "}\n"},
+         {},
+         nullptr,
+         true},
+        {"a reading command creates no book",
+         {},
+         {"list", "{dir}/none.txt"},
+         1,
+         {},
+         {"cannot load {dir}/none.txt: there is no such book file"},
+         [](const Scene& s) { EXPECT_FALSE(std::filesystem::exists(s.dir + "/none.txt")); }},
+        {"a book that cannot be read",
+         {},
+         {"list", "{windir}"},
+         1,
+         {},
+         {"cannot load {windir}: RUXEL_E_FILE_OPEN (-11101)", "System error"}},
+    };
+    for (const CliCase& c : cases) Check(c);
+}
+
+TEST_F(CliTest, AddAndDelete) {
+    const CliCase cases[] = {
+        {"add",
+         {},
+         {"add", "{book}", "--name", "Eve New", "--fax=0123", "--company", "Firm", "--long-call",
+          "7"},
+         0,
+         {"added address [4] Eve New to {book}\n"},
+         {},
+         [](const Scene& s) {
+             const auto loaded = Load(s.book);
+             ASSERT_EQ(loaded->status, RUXEL_OK);
+             ASSERT_EQ(ruxel::test::AddrCount(loaded->book), 5);
+             AddrData a;
+             ASSERT_EQ(ruxelGetAddrData(loaded->book, 4, &a), RUXEL_OK);
+             EXPECT_STREQ(a.Name, "Eve New");
+             EXPECT_STREQ(a.FaxNumber, "0123");
+             EXPECT_STREQ(a.Company, "Firm");
+             EXPECT_EQ(a.SendMode, RUXEL_SEND_FAX);
+             EXPECT_EQ(a.LongCall, 7);
+             // Adding renumbers nothing: the settings file is not written.
+             EXPECT_FALSE(std::filesystem::exists(s.windir + "/ruxst04a.ini"));
+         }},
+        {"add to a new book",
+         {},
+         {"add", "{dir}/new.txt", "--name", "X", "--email", "x@y", "--mode", "email"},
+         0,
+         {"added address [0] X to {dir}/new.txt\n"},
+         {},
+         [](const Scene& s) {
+             const auto loaded = Load(s.dir + "/new.txt");
+             ASSERT_EQ(loaded->status, RUXEL_OK);
+             AddrData a;
+             ASSERT_EQ(ruxelGetAddrData(loaded->book, 0, &a), RUXEL_OK);
+             EXPECT_STREQ(a.Email, "x@y");
+             EXPECT_EQ(a.SendMode, RUXEL_SEND_EMAIL);
+         }},
+        {"add of a value longer than its field",
+         {},
+         {"add", "{book}", "--name", "Long", "--fax", std::string(41, '1')},
+         2,
+         {},
+         {"--fax holds at most 40 bytes, not 41"},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+        {"add of a value that fills its field",
+         {},
+         {"add", "{book}", "--name", std::string(64, 'n')},
+         0,
+         {"added address [4] " + std::string(64, 'n')}},
+        {"add without a name", {}, {"add", "{book}", "--fax", "1"}, 2, {}, {"add needs --name"}},
+        {"add with an unknown send mode",
+         {},
+         {"add", "{book}", "--name", "X", "--mode", "pigeon"},
+         2,
+         {},
+         {"--mode must be fax, email, device or none"}},
+        {"delete renumbers the groups",
+         {},
+         {"delete", "{book}", "0"},
+         0,
+         {"deleted address [0] Ada Example from {book}\n"},
+         {},
+         [](const Scene& s) {
+             const auto loaded = Load(s.book);
+             ASSERT_EQ(loaded->status, RUXEL_OK);
+             EXPECT_EQ(Names(loaded->book),
+                       (std::vector<std::string>{"Bob Sample", "Carol Test", "Dan Demo"}));
+             // "Ada only" lost its only member; Team follows the renumbering.
+             ASSERT_EQ(ruxel::test::GroupCount(loaded->book), 1);
+             EXPECT_EQ(ruxel::test::GroupMembers(loaded->book, 0),
+                       (std::vector<uint32_t>{0, 1, 2}));
+         }},
+        {"delete keeps the saved select-dial list on the same destinations",
+         {{"send", "{book}", "--to", "3", "--to-group", "0", "--save"}},
+         {"delete", "{book}", "1"},
+         0,
+         {"deleted address [1] Bob Sample"},
+         {},
+         [](const Scene& s) {
+             // Dan moved from 3 to 2; Team is still group 0.
+             EXPECT_NE(ReadWholeFile(s.windir + "/ruxst04a.ini").find("LIST=2;268435456\r\n"),
+                       std::string::npos)
+                 << ReadWholeFile(s.windir + "/ruxst04a.ini");
+         }},
+        {"delete of a position the book lacks",
+         {},
+         {"delete", "{book}", "4"},
+         1,
+         {},
+         {"cannot delete address 4: RUXEL_E_ADDR_INDEX_DELETE (-30103)"},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+    };
+    for (const CliCase& c : cases) Check(c);
+}
+
+TEST_F(CliTest, Groups) {
+    const CliCase cases[] = {
+        {"group add",
+         {},
+         {"group", "add", "{book}", "Pair", "0", "3"},
+         0,
+         {"added group [2] Pair with 2 addresses to {book}\n"},
+         {},
+         [](const Scene& s) {
+             const auto loaded = Load(s.book);
+             ASSERT_EQ(ruxel::test::GroupCount(loaded->book), 3);
+             EXPECT_EQ(ruxel::test::GroupMembers(loaded->book, 2), (std::vector<uint32_t>{0, 3}));
+         }},
+        {"group add of an address the book lacks",
+         {},
+         {"group", "add", "{book}", "Pair", "0", "9"},
+         1,
+         {},
+         {"{book} has no address 9 (it holds 4)"},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+        {"group add of a name too long",
+         {},
+         {"group", "add", "{book}", std::string(68, 'g'), "0"},
+         2,
+         {},
+         {"a group name holds 1 to 67 bytes"}},
+        {"group add of 51 members",
+         {},
+         [] {
+             std::vector<std::string> args{"group", "add", "{book}", "Big"};
+             for (int i = 0; i < 51; ++i) args.push_back("0");
+             return args;
+         }(),
+         2,
+         {},
+         {"a group holds at most 50 addresses"}},
+        {"group delete",
+         {},
+         {"group", "delete", "{book}", "0"},
+         0,
+         {"deleted group [0] Team from {book}\n"},
+         {},
+         [](const Scene& s) {
+             const auto loaded = Load(s.book);
+             ASSERT_EQ(ruxel::test::GroupCount(loaded->book), 1);
+             EXPECT_EQ(ruxel::test::GroupMembers(loaded->book, 0), (std::vector<uint32_t>{0}));
+         }},
+        {"group delete of a position the book lacks",
+         {},
+         {"group", "delete", "{book}", "2"},
+         1,
+         {},
+         {"RUXEL_E_GROUP_INDEX_DELETE (-30106)"}},
+    };
+    for (const CliCase& c : cases) Check(c);
+}
+
+TEST_F(CliTest, VCardFiles) {
+    const CliCase cases[] = {
+        {"import-vcard",
+         {},
+         {"import-vcard", "{book}", "{dir}/card.vcf"},
+         0,
+         {"imported {dir}/card.vcf as address [4] Fay Card\n"},
+         {},
+         [](const Scene& s) {
+             const auto loaded = Load(s.book);
+             AddrData a;
+             ASSERT_EQ(ruxelGetAddrData(loaded->book, 4, &a), RUXEL_OK);
+             EXPECT_STREQ(a.Name, "Fay Card");
+             EXPECT_STREQ(a.FaxNumber, "+33 1 23 45 67 89");
+         }},
+        {"import-vcard adds nothing when a file holds no card",
+         {},
+         {"import-vcard", "{book}", "{dir}/card.vcf", "{dir}/empty.vcf"},
+         1,
+         {},
+         {"{dir}/empty.vcf holds no vCard"},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+        {"import-vcard of a missing file",
+         {},
+         {"import-vcard", "{book}", "{dir}/missing.vcf"},
+         1,
+         {},
+         {"cannot read {dir}/missing.vcf: RUXEL_E_FILE_OPEN (-11101): ",
+          "System error 2: No such file or directory."},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+        {"export-vcard",
+         {},
+         {"export-vcard", "{book}", "0", "{dir}/out.vcf"},
+         0,
+         {"wrote address [0] Ada Example to {dir}/out.vcf\n"},
+         {},
+         [](const Scene& s) {
+             const std::string card = ReadWholeFile(s.dir + "/out.vcf");
+             EXPECT_NE(card.find("FN:Ada Example\r\n"), std::string::npos) << card;
+             EXPECT_NE(card.find("TEL;FAX:+44 20 7946 0001\r\n"), std::string::npos) << card;
+         }},
+        {"export-vcard into a missing directory",
+         {},
+         {"export-vcard", "{book}", "0", "{dir}/no/out.vcf"},
+         1,
+         {},
+         {"cannot write {dir}/no/out.vcf: RUXEL_E_FILE_OPEN (-11101)"}},
+    };
+    for (const CliCase& c : cases) Check(c);
+}
+
+TEST_F(CliTest, Send) {
+    const CliCase cases[] = {
+        {"send by fax",
+         {},
+         {"send", "{book}", "--to", "0", "--to-group", "0"},
+         0,
+         {"destinations (2): address [0] Ada Example, group [0] Team\n", "send mode fax\n",
+          "the send reaches 3 addresses:\n", "  [0] Ada Example", "  [1] Bob Sample",
+          "  [3] Dan Demo", "check of the fax numbers:\n",
+          "  address [0] Ada Example: can be used\n", "  group [0] Team:\n",
+          "    not a usable fax number: Dan Demo\n", "    no fax number: Carol Test\n"},
+         {},
+         [](const Scene& s) { EXPECT_FALSE(std::filesystem::exists(s.windir + "/ruxst04a.ini")); }},
+        {"send --save writes the settings file and leaves the book",
+         {},
+         {"send", "{book}", "--to-group", "0", "--to", "0", "--save"},
+         0,
+         {"saved the select-dial list and 3 destinations to {windir}/ruxst04a.ini\n"},
+         {},
+         [](const Scene& s) {
+             const std::string ini = ReadWholeFile(s.windir + "/ruxst04a.ini");
+             EXPECT_NE(ini.find("LIST=268435456;0\r\n"), std::string::npos) << ini;
+             EXPECT_NE(ini.find("Num=3\r\n"), std::string::npos) << ini;
+             EXPECT_NE(ini.find("[1]\r\nNAME=Bob Sample\r\n"), std::string::npos) << ini;
+             EXPECT_NE(ini.find("[3]\r\nNAME=Ada Example\r\n"), std::string::npos) << ini;
+             ExpectBook(s, kFourNames, 2);
+         }},
+        {"a new send replaces the saved select-dial list",
+         {{"send", "{book}", "--to", "1", "--to", "2", "--save"}},
+         {"send", "{book}", "--to", "3", "--save"},
+         0,
+         {"destinations (1): address [3] Dan Demo\n"},
+         {},
+         [](const Scene& s) {
+             const std::string ini = ReadWholeFile(s.windir + "/ruxst04a.ini");
+             EXPECT_NE(ini.find("LIST=3\r\n"), std::string::npos) << ini;
+             EXPECT_NE(ini.find("Num=1\r\n"), std::string::npos) << ini;
+         }},
+        {"send by e-mail",
+         {},
+         {"send", "{book}", "--to-group", "0", "--mode", "email", "--json"},
+         0,
+         {"{\"schema\":1,\"book\":\"{book}\",\"mode\":\"email\",\"send_filter\":4098,"
+          "\"use_send_mode\":1,\"destinations\":[{\"kind\":\"group\",\"index\":0,\"name\":"
+          "\"Team\"}],\"members\":[" +
+          kBob + "," + kCarol +
+          "],\"checks\":[{\"kind\":\"group\",\"index\":0,\"flags\":1,\"bad_address\":[\"Dan "
+          "Demo\"],\"missing_address\":[],\"too_long\":[],\"bad_group_name\":[],\"too_many\":"
+          "false}],\"settings_file\":null}\n"},
+         {},
+         nullptr,
+         true},
+        {"send names a saved file in JSON",
+         {},
+         {"send", "{book}", "--to", "0", "--save", "--json"},
+         0,
+         {"\"settings_file\":\"{windir}/ruxst04a.ini\"}\n"},
+         {},
+         nullptr,
+         true},
+        {"send with a prefix too long for a fax number",
+         {},
+         {"send", "{book}", "--to", "0", "--prefix-length", "25"},
+         0,
+         {"  address [0] Ada Example:\n",
+          "    fax number too long, or cut when imported: Ada "
+          "Example\n"}},
+        {"send with more destinations than allowed",
+         {},
+         {"send", "{book}", "--to-group", "0", "--max", "0"},
+         0,
+         {"    too many destinations: more than 0 pass the check\n"}},
+        {"send without destinations",
+         {},
+         {"send", "{book}"},
+         2,
+         {},
+         {"send needs at least one --to or --to-group"}},
+        {"send to an address the book lacks",
+         {},
+         {"send", "{book}", "--to", "4"},
+         1,
+         {},
+         {"{book} has no address 4 (it holds 4)"}},
+        {"send to a group the book lacks",
+         {},
+         {"send", "{book}", "--to-group", "2"},
+         1,
+         {},
+         {"{book} has no group 2 (it holds 2)"}},
+        {"send with an unknown mode",
+         {},
+         {"send", "{book}", "--to", "0", "--mode", "telex"},
+         2,
+         {},
+         {"--mode must be fax, email, device or each"}},
+        {"send --save into a directory that is not there",
+         {},
+         {"send", "{book}", "--to", "0", "--save", "--settings-file", "{dir}/no/such.ini"},
+         1,
+         {},
+         {"cannot save {book}: RUXEL_E_FILE_WRITE (-11104)", "System error"}},
+        {"--settings-file before the command",
+         {},
+         {"--settings-file", "{dir}/other.ini", "send", "{book}", "--to", "0", "--save"},
+         0,
+         {"saved the select-dial list and 1 destination to {dir}/other.ini\n"},
+         {},
+         [](const Scene& s) {
+             EXPECT_NE(ReadWholeFile(s.dir + "/other.ini").find("NAME=Ada Example"),
+                       std::string::npos);
+             EXPECT_FALSE(std::filesystem::exists(s.windir + "/ruxst04a.ini"));
+         }},
+    };
+    for (const CliCase& c : cases) Check(c);
+}
+
+TEST_F(CliTest, SpeedDial) {
+    const auto slotOf = [](const Scene&, uint32_t slot) {
+        BookHandle book;
+        EXPECT_EQ(ruxelLoadSpeedDial(book), RUXEL_OK);
+        SpeedDialInfo info;
+        EXPECT_EQ(ruxelGetSpeedDialInfo(book, slot, &info), RUXEL_OK);
+        int32_t count = -1;
+        EXPECT_EQ(ruxelGetSpeedDialDataNum(book, slot, &count), RUXEL_OK);
+        return std::make_pair(info, count);
+    };
+    const CliCase cases[] = {
+        {"speed-dial list without a file",
+         {},
+         {"speed-dial", "list"},
+         0,
+         {"speed-dial file {windir}/ruxsdial.dat (not there yet):\n", "  slot 0: empty\n",
+          "  slot 9: empty\n"},
+         {},
+         [](const Scene& s) { EXPECT_FALSE(std::filesystem::exists(s.windir + "/ruxsdial.dat")); }},
+        {"speed-dial set from a group",
+         {},
+         {"speed-dial", "set", "{book}", "2", "--to-group", "0"},
+         0,
+         {"speed-dial slot 2 holds group 0 of {book} (3 addresses)\n"},
+         {},
+         [&](const Scene& s) {
+             const auto [info, count] = slotOf(s, 2);
+             EXPECT_EQ(info.Used, 1u);
+             EXPECT_EQ(info.Kind, static_cast<uint32_t>(RUXEL_KIND_GROUP));
+             EXPECT_STREQ(info.GroupName, "Team");
+             EXPECT_EQ(count, 3);
+         }},
+        {"speed-dial list of a filled slot",
+         {{"speed-dial", "set", "{book}", "2", "--to-group", "0"},
+          {"speed-dial", "set", "{book}", "5", "--to", "3"}},
+         {"speed-dial", "list"},
+         0,
+         {"speed-dial file {windir}/ruxsdial.dat:\n", "  slot 1: empty\n",
+          "  slot 2: group Team, 3 addresses:\n", "    [0] Bob Sample", "    [2] Dan Demo",
+          "  slot 5: address, 1 address:\n", "    [0] Dan Demo: fax 12ab, sends by fax\n"}},
+        {"speed-dial list as JSON",
+         {{"speed-dial", "set", "{book}", "0", "--to", "0"}},
+         {"speed-dial", "list", "--json"},
+         0,
+         {"{\"schema\":1,\"speed_dial_file\":\"{windir}/ruxsdial.dat\",\"exists\":true,"
+          "\"slots\":[{\"slot\":0,\"used\":true,\"kind\":\"address\",\"group_name\":\"\","
+          "\"addresses\":[" +
+          kAda +
+          "]},{\"slot\":1,\"used\":false,\"kind\":null,\"group_name\":\"\","
+          "\"addresses\":[]},"},
+         {},
+         nullptr,
+         true},
+        {"speed-dial set keeps the other slots",
+         {{"speed-dial", "set", "{book}", "1", "--to", "1"}},
+         {"speed-dial", "set", "{book}", "4", "--to", "2"},
+         0,
+         {"speed-dial slot 4 holds address 2"},
+         {},
+         [&](const Scene& s) {
+             EXPECT_EQ(slotOf(s, 1).second, 1);
+             EXPECT_EQ(slotOf(s, 4).second, 1);
+         }},
+        {"speed-dial set of slot 10",
+         {},
+         {"speed-dial", "set", "{book}", "10", "--to", "0"},
+         1,
+         {},
+         {"cannot fill speed-dial slot 10: RUXEL_E_SPEED_DIAL_SLOT_SET (-30107)"}},
+        {"speed-dial set of an address the book lacks",
+         {},
+         {"speed-dial", "set", "{book}", "3", "--to", "7"},
+         1,
+         {},
+         {"RUXEL_E_SPEED_DIAL_ADDR_INDEX (-30108)"}},
+        {"speed-dial set with both destinations",
+         {},
+         {"speed-dial", "set", "{book}", "3", "--to", "0", "--to-group", "0"},
+         2,
+         {},
+         {"speed-dial set takes one of --to and --to-group"}},
+        {"speed-dial clear",
+         {{"speed-dial", "set", "{book}", "2", "--to-group", "0"},
+          {"speed-dial", "set", "{book}", "3", "--to", "0"}},
+         {"speed-dial", "clear", "2"},
+         0,
+         {"speed-dial slot 2 is empty\n"},
+         {},
+         [&](const Scene& s) {
+             EXPECT_EQ(slotOf(s, 2).first.Used, 0u);
+             EXPECT_EQ(slotOf(s, 3).second, 1);
+         }},
+        {"speed-dial clear of slot 10",
+         {},
+         {"speed-dial", "clear", "10"},
+         1,
+         {},
+         {"RUXEL_E_SPEED_DIAL_SLOT_DELETE (-30110): ruxelDeleteSpeedDial: the slot number is "
+          "above 9."}},
+    };
+    for (const CliCase& c : cases) Check(c);
+}
+
+TEST_F(CliTest, SettingsShow) {
+    const CliCase cases[] = {
+        {"settings show on a fresh directory",
+         {},
+         {"settings", "show"},
+         0,
+         {"directory {windir} (chosen by WINDIR)\n",
+          "settings file {windir}/ruxst04a.ini (not there yet)\n",
+          "speed-dial file {windir}/ruxsdial.dat (not there yet):\n"}},
+        {"settings show after a send",
+         {{"send", "{book}", "--to", "0", "--to-group", "0", "--save"},
+          {"speed-dial", "set", "{book}", "1", "--to", "2"}},
+         {"settings", "show"},
+         0,
+         {"settings file {windir}/ruxst04a.ini:\n",
+          "  saved select-dial list: address 0, group 0\n",
+          "  destinations for the sending component: 3\n",
+          "    1: name Ada Example, fax +44 20 7946 0001, company Example Ltd, send FAX\n",
+          "    2: name Bob Sample, fax +1 555 0100, email bob@example.org, send EMAIL\n",
+          "    3: name Dan Demo, fax 12ab, send FAX\n", "speed-dial file {windir}/ruxsdial.dat:\n",
+          "  slot 1: address, 1 address:\n", "    [0] Carol Test"}},
+        {"settings show as JSON",
+         {{"send", "{book}", "--to", "3", "--save"}},
+         {"settings", "show", "--json"},
+         0,
+         {"{\"schema\":1,\"directory\":{\"path\":\"{windir}\",\"chosen_by\":\"WINDIR\"},"
+          "\"settings_file\":{\"path\":\"{windir}/ruxst04a.ini\",\"exists\":true,\"select_dial\":"
+          "[{\"kind\":\"address\",\"index\":3}],\"destination_count\":1,\"destinations\":[{"
+          "\"section\":1,\"name\":\"Dan Demo\",\"fax\":\"12ab\",\"company\":\"\",\"department\":"
+          "\"\",\"device\":\"\",\"email\":\"\",\"send\":\"FAX\"}]},\"speed_dial_file\":{\"path\":"
+          "\"{windir}/ruxsdial.dat\",\"exists\":false,\"slots\":[{\"slot\":0,"},
+         {},
+         nullptr,
+         true},
+        {"settings show of a --settings-file",
+         {},
+         {"settings", "show", "--settings-file", "{dir}/x.ini"},
+         0,
+         {"settings file {dir}/x.ini (not there yet)\n"}},
+    };
+    for (const CliCase& c : cases) Check(c);
+}
+
+}  // namespace

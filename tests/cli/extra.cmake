@@ -1,0 +1,9 @@
+# The command-line tests run the installed-to-be program itself.
+if(TARGET test_cli)
+  target_sources(test_cli PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/cli/cli_runner.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/cli/json_check.cpp)
+  add_dependencies(test_cli ruxelab_cli)
+  target_compile_definitions(test_cli PRIVATE
+    RUXELAB_CLI_PATH="$<TARGET_FILE:ruxelab_cli>"
+    RUXELAB_CLI_VERSION="${PROJECT_VERSION}")
+endif()

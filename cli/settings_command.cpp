@@ -130,6 +130,7 @@ void WriteSettingsJson(JsonWriter& json, const SettingsView& view) {
 
 int RunSettingsShow(const Arguments& args, std::ostream& out) {
     const DataDirectory dir = LibraryDirectory();
+    const ProviderChoice provider = ConfiguredProvider();
     const SettingsView settings = ReadSettings();
     BookSession book;
     const bool speedDialExists = LoadSpeedDialFile(book.Handle());
@@ -153,10 +154,19 @@ int RunSettingsShow(const Arguments& args, std::ostream& out) {
         json.Key("slots");
         WriteSpeedDialSlotsJson(json, slots);
         json.EndObject();
+        json.Key("provider");
+        json.BeginObject();
+        json.Field("setting", provider.settingPath);
+        json.Field("state", provider.state);
+        json.Field("library", provider.library.empty() ? "WAB32.DLL" : provider.library);
+        json.EndObject();
         json.EndObject();
         return kExitSuccess;
     }
     out << "directory " << dir.path << " (chosen by " << dir.chosenBy << ")\n";
+    out << "provider "
+        << (provider.library.empty() ? "WAB32.DLL (the fallback name)" : provider.library)
+        << " (setting " << provider.settingPath << ": " << provider.state << ")\n";
     PrintSettings(out, settings);
     out << "speed-dial file " << SpeedDialFilePath()
         << (speedDialExists ? ":\n" : " (not there yet):\n");

@@ -3,6 +3,7 @@
 // what it left in the files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -782,6 +783,46 @@ TEST_F(CliTest, SettingsShow) {
          {"settings file {dir}/x.ini (not there yet)\n"}},
     };
     for (const CliCase& c : cases) Check(c);
+}
+
+// Where the files live without WINDIR, and which provider the setting names:
+// the program reports what the library itself would use.
+TEST_F(CliTest, SettingsShowFollowsTheLibrarysDefaults) {
+    MakeScene();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string data = scene_.dir + "/data";
+    const std::string etc = scene_.dir + "/etc";
+    std::filesystem::create_directory(etc);
+    ASSERT_EQ(chmod(etc.c_str(), 0755), 0);
+    const std::string setting = etc + "/wabpath.cfg";
+    std::ofstream(setting) << "/opt/provider/libexample.so\n";
+    unsetenv("WINDIR");
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("RUXELAB_CONFIG_DIR", etc.c_str(), 1);
+
+    struct Case {
+        mode_t settingMode;
+        const char* line;
+    };
+    for (const Case& c : {Case{0644, "provider /opt/provider/libexample.so (setting "},
+                          Case{0666, "provider WAB32.DLL (the fallback name) (setting "}}) {
+        ASSERT_EQ(chmod(setting.c_str(), c.settingMode), 0);
+        const CliRun run = Run({"settings", "show"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("directory " + data + "/ruxelab (chosen by XDG_DATA_HOME)\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.settingMode == 0644 ? ": configured)" : ": ignored (not trusted)"),
+                  std::string::npos)
+            << run.out;
+    }
+    // A save with the defaults goes where "settings show" said.
+    const CliRun send = Run({"send", "{book}", "--to", "0", "--save"});
+    EXPECT_EQ(send.exitCode, 0) << send.err;
+    EXPECT_TRUE(std::filesystem::exists(data + "/ruxelab/ruxst04a.ini"));
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("RUXELAB_CONFIG_DIR");
 }
 
 }  // namespace

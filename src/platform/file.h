@@ -162,6 +162,12 @@ class File {
     // Closes the file; a pending replacement is abandoned and its temporary
     // file removed; the target keeps its content.
     void Abort();
+    // CreateForWrite: completes the replacement without putting it in
+    // place (flush and fsync of the temporary file), so that a later Close
+    // has only the rename left that can fail. Returns 0, or the errno of the
+    // failure, after which the replacement is abandoned as by Abort. EBADF
+    // when no replacement is being written.
+    int32_t Prepare();
 
  private:
     enum class State { Closed, Reading, Memory, Writing };

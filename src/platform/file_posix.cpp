@@ -653,6 +653,21 @@ void File::Reset() {
     writeError_ = 0;
 }
 
+int32_t File::Prepare() {
+    if (state_ != State::Writing) return EBADF;
+    int32_t error = writeError_;
+    if (error == 0) {
+        if (const int32_t e = Injected(FileOp::Flush)) {
+            error = e;
+        } else if (!FlushBuffer()) {
+            error = writeError_;
+        }
+    }
+    if (error == 0 && SysFsync(tempFd_) != 0) error = errno;
+    if (error != 0) AbandonReplacement();
+    return error;
+}
+
 // ---- Existence ---------------------------------------------------------------
 
 bool PathExists(const char* path) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "settings/ini_syntax.h"
 
 namespace ruxel {
 
@@ -78,7 +79,7 @@ class IniDocument {
     static std::string_view Trim(std::string_view text);
 
  private:
-    enum class LineKind : uint8_t { Plain, Comment, Key };
+    using LineKind = ini::LineKind;
 
     struct Line {
         std::string text;  // the bytes, without the line end
@@ -107,8 +108,6 @@ class IniDocument {
     const Section* FindSection(std::string_view folded) const;
     std::size_t FindKey(const Section& section, std::string_view foldedKey) const;
     Section& AddSection(std::string_view name, std::string folded);
-    // Position of the next character of text after pos (never past its end).
-    std::size_t NextChar(std::string_view text, std::size_t pos) const;
 
     platform::CodePage cp_;
     std::vector<Section> sections_;

@@ -10,7 +10,7 @@ std::string Name(std::string_view name) { return std::string(name.substr(0, name
 
 void IniChanges::WriteValue(std::string_view section, std::string_view key,
                             std::string_view value) {
-    changes_.push_back(Change{Name(section), Name(key), std::string(value), false});
+    changes_.push_back(Change{Name(section), Name(key), Name(value), false});
 }
 
 void IniChanges::RemoveSection(std::string_view section) {

@@ -3,8 +3,8 @@
 // document gives exactly the file that the same writes made one by one would
 // give.
 //
-// Section and key names are kept up to their first NUL byte, as a C string
-// would pass them.
+// Names and values are kept up to their first NUL byte, as a C string would
+// pass them.
 #pragma once
 
 #include <cstddef>

@@ -9,9 +9,12 @@ namespace ruxel {
 
 namespace {
 
-// A placeholder line starts with a NUL byte (inside "[...]" for a run of
-// sections), which no name that a change can hold begins with: the changes
-// keep names only up to a NUL byte.
+// A line of the work that stands for bytes of the file holds a NUL byte and
+// the number of its run, with what it needs to read as the right kind of
+// line around them: nothing for plain lines, "[...]" for whole sections,
+// "...=" for lines that end with a key no change reaches, "key=..." for a
+// key line and "[name]..." for a header that changes may reach. No other line of the work holds a
+// NUL byte: the changes keep names and values only up to one, and the names they reach hold none.
 constexpr char kMark = '\0';
 
 // How much of the file the changes can reach. A change of a key touches at
@@ -56,10 +59,11 @@ IniPatch::IniPatch(std::string_view bytes, const IniChanges& changes, platform::
 
     const auto endRun = [&](std::size_t end) {
         if (runKeyEnd != std::string_view::npos) {
-            AddRun(RunKind::EndsWithKey, runBegin, runKeyEnd, skeleton);
-            if (runKeyEnd < end) AddRun(RunKind::Plain, runKeyEnd, end, skeleton);
+            // A key line that no change reaches, so that a new key goes after it.
+            AddRun("", runBegin, runKeyEnd, skeleton, "=");
+            if (runKeyEnd < end) AddRun("", runKeyEnd, end, skeleton);
         } else if (runBegin < end) {
-            AddRun(RunKind::Plain, runBegin, end, skeleton);
+            AddRun("", runBegin, end, skeleton);
         }
         runBegin = end;
         runKeyEnd = std::string_view::npos;
@@ -68,10 +72,10 @@ IniPatch::IniPatch(std::string_view bytes, const IniChanges& changes, platform::
         switch (where) {
             case Where::BeforeHeaders:
                 // No lookup reaches these lines: they are one plain run.
-                if (end > 0) AddRun(RunKind::Plain, 0, end, skeleton);
+                if (end > 0) AddRun("", 0, end, skeleton);
                 break;
             case Where::Untouched:
-                AddRun(RunKind::Sections, regionBegin, end, skeleton);
+                AddRun("[", regionBegin, end, skeleton, "]");
                 break;
             case Where::Touched:
                 endRun(end);
@@ -89,8 +93,10 @@ IniPatch::IniPatch(std::string_view bytes, const IniChanges& changes, platform::
                 endRegion(pos);
                 --it->second.occurrences;
                 keysLeft = it->second.keys;
-                skeleton += line.text;
-                skeleton += "\r\n";
+                std::string header = "[";
+                header += *name;
+                header += ']';
+                AddRun(header, pos, line.next, skeleton);
                 where = Where::Touched;
                 runBegin = line.next;
                 runKeyEnd = std::string_view::npos;
@@ -104,8 +110,9 @@ IniPatch::IniPatch(std::string_view bytes, const IniChanges& changes, platform::
             if (it != keysLeft.end() && it->second > 0) {
                 --it->second;
                 endRun(pos);
-                skeleton += line.text;
-                skeleton += "\r\n";
+                std::string key(ini::KeyName(line.text, cp));
+                key += '=';
+                AddRun(key, pos, line.next, skeleton);
                 runBegin = line.next;
             } else {
                 runKeyEnd = line.next;
@@ -121,20 +128,19 @@ IniPatch::IniPatch(std::string_view bytes, const IniChanges& changes, platform::
     mayChange_ = !normalized || result_ != skeleton;
 }
 
-void IniPatch::AddRun(RunKind kind, std::size_t begin, std::size_t end, std::string& skeleton) {
-    if (kind == RunKind::Sections) skeleton += '[';
+void IniPatch::AddRun(std::string_view lead, std::size_t begin, std::size_t end,
+                      std::string& skeleton, std::string_view trail) {
+    skeleton += lead;
     skeleton += kMark;
     AppendDecimal(skeleton, static_cast<int64_t>(runs_.size()));
-    if (kind == RunKind::Sections) skeleton += ']';
-    if (kind == RunKind::EndsWithKey) skeleton += '=';
+    skeleton += trail;
     skeleton += "\r\n";
     runs_.push_back(Run{begin, end});
 }
 
 const IniPatch::Run* IniPatch::RunOf(std::string_view line) const {
-    std::size_t at = 0;
-    if (!line.empty() && line[0] == '[') at = 1;
-    if (line.size() <= at || line[at] != kMark) return nullptr;
+    std::size_t at = line.find(kMark);
+    if (at == std::string_view::npos) return nullptr;
     std::size_t index = 0;
     for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
         index = index * 10 + static_cast<std::size_t>(line[at] - '0');

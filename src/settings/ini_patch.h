@@ -1,8 +1,11 @@
 // The recorded writes of a save applied to a file's bytes without taking the
 // whole file apart: only the sections the writes name (as many of their
 // occurrences as the writes can reach) and, in them, the keys they name are
-// split into lines. Everything else stays in runs of the original bytes,
-// each standing in the work as one placeholder line. The result is exactly
+// split into lines. Everything else stays in runs of the original bytes.
+// The work is a small IniDocument in which one short line stands for each
+// run, each header and each key line that a write may reach; the writes are
+// applied to it, and what remains of those lines is replaced by the bytes
+// they stand for when the result is written. The result is exactly
 // the file that IniDocument would compose after the same writes, but the
 // memory it takes grows with the writes, not with the lines of the file.
 #pragma once
@@ -41,10 +44,10 @@ class IniPatch {
         std::size_t end = 0;
     };
 
-    // Placeholder lines: a run of plain lines, a run that ends with a key
-    // line, and a run of whole sections (its header and their lines).
-    enum class RunKind { Plain, EndsWithKey, Sections };
-    void AddRun(RunKind kind, std::size_t begin, std::size_t end, std::string& skeleton);
+    // Adds a line to the work that stands for the bytes from begin to end and
+    // reads as lead and trail make it (see kMark).
+    void AddRun(std::string_view lead, std::size_t begin, std::size_t end, std::string& skeleton,
+                std::string_view trail = {});
     // The run a line of the composed skeleton stands for, or nullptr.
     const Run* RunOf(std::string_view line) const;
     // The lines of a run, each ending in CR LF.

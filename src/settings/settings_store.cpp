@@ -101,7 +101,7 @@ int32_t Update::Prepare(const char* path, const IniChanges& changes) {
         // Nothing changes: the file stays as it is (and a file that did not
         // exist is not left behind empty).
         if (!patch.MayChange() ||
-            !patch.WriteTo([this](std::string_view piece) { file_.Write(piece); })) {
+            !patch.WriteTo([this](std::string_view piece) { WriteInChunks(piece); })) {
             file_.Abort();
             return RUXEL_OK;
         }
@@ -111,6 +111,16 @@ int32_t Update::Prepare(const char* path, const IniChanges& changes) {
     }
     if (const int32_t error = file_.Prepare()) return WriteFailed(error);
     return RUXEL_OK;
+}
+
+void Update::WriteInChunks(std::string_view bytes) {
+    // The write buffer would grow to hold a long piece whole.
+    constexpr std::size_t kChunk = 64 * 1024;
+    while (bytes.size() > kChunk) {
+        file_.Write(bytes.substr(0, kChunk));
+        bytes.remove_prefix(kChunk);
+    }
+    file_.Write(bytes);
 }
 
 int32_t Update::Commit() {

@@ -44,6 +44,8 @@ class Update {
     void Abort() { file_.Abort(); }
 
  private:
+    void WriteInChunks(std::string_view bytes);
+
     platform::File file_;
 };
 

@@ -19,6 +19,10 @@
 //   when it has none), a new section at the end of the file.
 //
 // The class is pure code over a byte buffer: Parse, the changes, Compose.
+// It holds every line of the file (some forty bytes each, however short the
+// line), so the library's own reads stream the file through IniValueFinder
+// and its saves go through IniPatch, which works on a small document that
+// stands for the parts of the file the changes reach.
 #pragma once
 
 #include <cstddef>

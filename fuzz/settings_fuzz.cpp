@@ -1,6 +1,9 @@
 // Fuzzes the settings file reader and writer. The input is a settings file.
 // In memory: its parsed text, written and parsed again, is a fixed point and
-// reads the same keys; keys set and removed read back so. On disk: the
+// reads the same keys; keys set and removed read back so; the streamed
+// lookup reads what the whole document reads, and the patch of a file gives
+// exactly the file that the document composes after the same writes. On
+// disk: the
 // select-dial list read from it, written back with a destination and a
 // count, reads back the same, and the rewrite leaves every other key alone.
 #include <algorithm>
@@ -16,12 +19,18 @@
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "ruxelab.h"
+#include "settings/ini_changes.h"
 #include "settings/ini_document.h"
+#include "settings/ini_patch.h"
+#include "settings/ini_value_finder.h"
 #include "settings/settings_file.h"
 
 namespace {
 
+using ruxel::IniChanges;
 using ruxel::IniDocument;
+using ruxel::IniPatch;
+using ruxel::IniValueFinder;
 using ruxel::SettingsFile;
 using ruxel::fuzz::Require;
 using ruxel::fuzz::Scratch;
@@ -62,6 +71,56 @@ bool RemovedByRepeating(const std::string& start, const std::string& section,
     return false;
 }
 
+// The lookup fed the file as the file layer hands it out: pieces between
+// LFs, without the LF and a CR just before it.
+std::optional<std::string> Streamed(std::string_view bytes, const std::string& section,
+                                    const std::string& key, ruxel::platform::CodePage cp) {
+    IniValueFinder finder(section, key, cp);
+    while (!bytes.empty()) {
+        const std::size_t lf = bytes.find('\n');
+        std::string_view piece = bytes.substr(0, lf);
+        if (lf != std::string_view::npos && !piece.empty() && piece.back() == '\r') {
+            piece.remove_suffix(1);
+        }
+        if (finder.Take(piece)) break;
+        bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+    }
+    return finder.Value();
+}
+
+// Writes drawn from the probes and the input: sets, removals of keys and of
+// whole sections, several on the same names, so that duplicates in the file
+// come into play.
+IniChanges DrawnChanges(std::string_view bytes,
+                        const std::vector<std::pair<std::string, std::string>>& probes) {
+    IniChanges changes;
+    const std::string value(ruxel::GetField(bytes, '\n', 2));
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        const auto& [section, key] = probes[i];
+        const unsigned char pick =
+            i < bytes.size() ? static_cast<unsigned char>(bytes[bytes.size() - 1 - i]) : 0;
+        if (pick & 1) changes.RemoveSection(section);
+        if (pick & 2) changes.WriteValue(section, key, "");
+        if (pick & 4) changes.WriteValue(section, key, value);
+        if (pick & 8) changes.WriteValue(section, key, "v");
+        if (pick & 16) changes.RemoveSection(section);
+        if (pick & 32) changes.WriteValue(section, key, "");
+    }
+    return changes;
+}
+
+void CheckPatch(std::string_view bytes, const IniChanges& changes, ruxel::platform::CodePage cp) {
+    IniDocument model = IniDocument::Parse(bytes, cp);
+    changes.ApplyTo(model);
+    const std::string expected = model.Compose();
+    const IniPatch patch(bytes, changes, cp);
+    std::string patched;
+    const bool differs = patch.WriteTo([&](std::string_view piece) { patched += piece; });
+    Require(patched == expected, "the patch gives the document's result");
+    Require(differs == (patched != bytes), "the patch tells whether the file changes");
+    Require(patch.MayChange() || patched == bytes, "an unchanged file is known as such");
+}
+
 void CheckDocument(std::string_view bytes, ruxel::platform::CodePage cp) {
     const IniDocument first = IniDocument::Parse(bytes, cp);
     const std::string composed = first.Compose();
@@ -70,7 +129,10 @@ void CheckDocument(std::string_view bytes, ruxel::platform::CodePage cp) {
     const auto probes = Probes(bytes);
     for (const auto& [section, key] : probes) {
         Require(first.Get(section, key) == second.Get(section, key), "a written file reads alike");
+        Require(Streamed(bytes, section, key, cp) == first.Get(section, key),
+                "the streamed lookup reads what the document reads");
     }
+    CheckPatch(bytes, DrawnChanges(bytes, probes), cp);
 
     // A key set to a value from the input reads back after a rewrite; a
     // removed key and a removed section read as missing.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "frame/library_state.h"
 #include "settings/settings_file.h"
@@ -27,11 +29,14 @@ int32_t FailLoad(AddrBook& book, int32_t status) {
 int32_t ReadSavedDialList(AddrBook& book) {
     try {
         SettingsFile settings;
-        const uint32_t count = settings.CountDialList();
+        // One read: a save between two reads could give the count of one
+        // list and the entries of another.
+        const std::string list = settings.ReadListValue();
+        const uint32_t count = SettingsFile::CountEntries(list);
         if (count != 0) {
             if (!book.SelectDial.Resize(count)) return RUXEL_E_ALLOC_SELECT_DIAL;
             book.SelectDialCount = count;
-            settings.ReadDialList(book.SelectDial.Data(), count);
+            SettingsFile::DecodeEntries(list, book.SelectDial.Data(), count);
         }
         if (const int32_t error = settings.ReadError()) {
             return CardFile::ReportFailure(RUXEL_E_FILE_OPEN, error);
@@ -96,9 +101,8 @@ int32_t LoadSteps(AddrBook& book, const char* path, uint32_t flags) {
 }
 
 // The settings steps of a save: the select-dial list first, then the
-// member list as it stands, in one rewrite of the file.
-int32_t SaveSettings(const AddrBook& book, uint32_t flags) try {
-    SettingsFile settings;
+// member list as it stands, recorded for one rewrite of the file.
+void RecordSettings(const AddrBook& book, uint32_t flags, SettingsFile& settings) {
     if (flags & RUXEL_SAVE_DIAL_LIST) {
         const uint32_t count = static_cast<uint32_t>(
             std::min<std::size_t>(book.SelectDialCount, book.SelectDial.Size()));
@@ -120,7 +124,22 @@ int32_t SaveSettings(const AddrBook& book, uint32_t flags) try {
         }
         settings.WriteMemberCount(book.MemberCount);
     }
-    return settings.Save();
+}
+
+// The settings file's new content, written out completely but not yet in
+// place: 0 or -11104.
+int32_t PrepareSettings(const AddrBook& book, uint32_t flags, SettingsFile& settings) try {
+    RecordSettings(book, flags, settings);
+    return settings.Prepare();
+} catch (const std::bad_alloc&) {
+    SetLastError(ENOMEM);
+    return RUXEL_E_FILE_WRITE;
+}
+
+int32_t SaveSettings(const AddrBook& book, uint32_t flags) try {
+    SettingsFile settings;
+    if (const int32_t status = PrepareSettings(book, flags, settings)) return status;
+    return settings.Commit();
 } catch (const std::bad_alloc&) {
     SetLastError(ENOMEM);
     return RUXEL_E_FILE_WRITE;
@@ -140,17 +159,36 @@ int32_t SaveBook(AddrBook& book, const char* path, uint32_t flags) {
     CardFile& file = book.cardFile;
     // Ends the hold of a load with flag 2.
     file.Close();
-    const bool writeBook = (flags & RUXEL_SAVE_BOOK) != 0;
-    if (writeBook) {
-        const int32_t status = book.Reconcile();
-        if (status != RUXEL_OK) return status;
-        const int32_t opened = file.OpenBookForWrite(path);
-        if (opened != RUXEL_OK) return opened;
+    const bool writeSettings = (flags & (RUXEL_SAVE_DIAL_LIST | RUXEL_SAVE_MEMBERS)) != 0;
+    if ((flags & RUXEL_SAVE_BOOK) == 0) {
+        return writeSettings ? SaveSettings(book, flags) : RUXEL_OK;
     }
-    int32_t settingsStatus = RUXEL_OK;
-    if (flags & (RUXEL_SAVE_DIAL_LIST | RUXEL_SAVE_MEMBERS))
-        settingsStatus = SaveSettings(book, flags);
-    if (!writeBook) return settingsStatus;
+    const int32_t reconciled = book.Reconcile();
+    if (reconciled != RUXEL_OK) return reconciled;
+    const int32_t opened = file.OpenBookForWrite(path);
+    if (opened != RUXEL_OK) return opened;
+
+    // The two files go together: the settings file's new content is made
+    // complete first, the book file is written and put in place, and only
+    // then the settings file. A failure before that last step leaves both
+    // files as they were, so a reload never pairs a new select-dial list
+    // with the old book. Only a failing rename of the settings file, after
+    // the book's, can still part them; the save then reports it.
+    std::optional<SettingsFile> settings;
+    if (writeSettings) {
+        int32_t prepared = RUXEL_OK;
+        try {
+            settings.emplace();
+            prepared = PrepareSettings(book, flags, *settings);
+        } catch (const std::bad_alloc&) {
+            prepared = CardFile::ReportFailure(RUXEL_E_FILE_WRITE, ENOMEM);
+        }
+        if (prepared != RUXEL_OK) {
+            // Closed before WriteBook: the book file keeps its content.
+            file.CloseIfOpen();
+            return prepared;
+        }
+    }
 
     int32_t status = RUXEL_OK;
     try {
@@ -162,9 +200,13 @@ int32_t SaveBook(AddrBook& book, const char* path, uint32_t flags) {
     }
     // The close puts the new file in place: its failure is the save's.
     const int32_t closed = file.Close();
-    if (status != RUXEL_OK) return status;
-    if (closed != RUXEL_OK) return closed;
-    return settingsStatus;
+    if (status == RUXEL_OK) status = closed;
+    if (!settings) return status;
+    if (status != RUXEL_OK) {
+        settings->Abort();
+        return status;
+    }
+    return settings->Commit();
 }
 
 int32_t SaveSelectDialList(const AddrBook& book) {

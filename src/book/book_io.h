@@ -16,9 +16,12 @@ namespace ruxel {
 int32_t LoadBook(AddrBook& book, const char* path, uint32_t flags);
 
 // Save flag 1 writes the address-book file, flag 2 the select-dial list and
-// flag 4 the member list to the settings file. Returns the status of the
-// book file when it fails, else -11104 when the settings file could not be
-// written, else 0.
+// flag 4 the member list to the settings file. When both files are written
+// they are written together: the settings file is put in place only after
+// the book file, and a failure of either (before that last rename) leaves
+// both as they were. Returns the status of the failure (the book file's
+// when it fails, -11104 when the settings file could not be written), else
+// 0.
 int32_t SaveBook(AddrBook& book, const char* path, uint32_t flags);
 
 // The settings part of a save with flag 2 alone: 0 or -11104.

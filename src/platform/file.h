@@ -186,6 +186,13 @@ class File {
     // Closes the file; a pending replacement is abandoned and its temporary
     // file removed; the target keeps its content.
     void Abort();
+    // CreateForWrite: completes the replacement without putting it in
+    // place (flush, fsync and close of the temporary file), so that a later
+    // Close has only the rename left that can fail. Nothing may be written
+    // after it. Returns 0, or the errno of the failure, after which the
+    // replacement is abandoned as by Abort. EBADF when no replacement is
+    // being written.
+    int32_t Prepare();
 
  private:
     enum class State { Closed, Reading, Memory, Writing };
@@ -226,6 +233,7 @@ class File {
     std::size_t writeSize_ = 0;
     std::size_t writeCapacity_ = 0;
     int32_t writeError_ = 0;
+    bool prepared_ = false;  // Prepare done: Close only renames
 };
 
 // True when something exists at path (a file, a directory or a symbolic

@@ -604,15 +604,15 @@ int32_t File::Close() {
             break;
     }
     int32_t error = writeError_;
-    if (error == 0) {
+    if (error == 0 && !prepared_) {
         if (const int32_t e = Injected(FileOp::Flush)) {
             error = e;
         } else if (!FlushBuffer()) {
             error = writeError_;
         }
     }
-    if (error == 0 && SysFsync(tempFd_) != 0) error = errno;
-    if (error == 0) {
+    if (error == 0 && !prepared_ && SysFsync(tempFd_) != 0) error = errno;
+    if (error == 0 && !prepared_) {
         if (!createdTarget_) KeepOwnership(fd_, tempFd_);
         (void)::fchmod(tempFd_, ReplacementMode());
         const int fd = tempFd_;
@@ -696,6 +696,34 @@ void File::Reset() {
     writeBuffer_.reset();
     writeSize_ = writeCapacity_ = 0;
     writeError_ = 0;
+    prepared_ = false;
+}
+
+int32_t File::Prepare() {
+    if (state_ != State::Writing) return EBADF;
+    int32_t error = writeError_;
+    if (error == 0) {
+        if (const int32_t e = Injected(FileOp::Flush)) {
+            error = e;
+        } else if (!FlushBuffer()) {
+            error = writeError_;
+        }
+    }
+    if (error == 0 && SysFsync(tempFd_) != 0) error = errno;
+    if (error == 0) {
+        if (!createdTarget_) KeepOwnership(fd_, tempFd_);
+        (void)::fchmod(tempFd_, ReplacementMode());
+        const int fd = tempFd_;
+        tempFd_ = -1;
+        if (SysClose(fd) != 0) error = errno;
+    }
+    if (error != 0) {
+        AbandonReplacement();
+        return error;
+    }
+    // Close has only the rename left to do.
+    prepared_ = true;
+    return 0;
 }
 
 // ---- Existence ---------------------------------------------------------------

@@ -2,13 +2,19 @@
 
 namespace ruxel {
 
+namespace {
+
+std::string Name(std::string_view name) { return std::string(name.substr(0, name.find('\0'))); }
+
+}  // namespace
+
 void IniChanges::WriteValue(std::string_view section, std::string_view key,
                             std::string_view value) {
-    changes_.push_back(Change{std::string(section), std::string(key), std::string(value), false});
+    changes_.push_back(Change{Name(section), Name(key), Name(value), false});
 }
 
 void IniChanges::RemoveSection(std::string_view section) {
-    changes_.push_back(Change{std::string(section), {}, {}, true});
+    changes_.push_back(Change{Name(section), {}, {}, true});
 }
 
 void IniChanges::ApplyTo(IniDocument& doc) const {

@@ -2,6 +2,9 @@
 // file can be read, changed and written back once. Applying the list to a
 // document gives exactly the file that the same writes made one by one would
 // give.
+//
+// Names and values are kept up to their first NUL byte, as a C string would
+// pass them.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +18,13 @@ namespace ruxel {
 
 class IniChanges {
  public:
+    struct Change {
+        std::string section;
+        std::string key;
+        std::string value;
+        bool wholeSection = false;
+    };
+
     IniChanges() = default;
     virtual ~IniChanges() = default;
 
@@ -29,14 +39,9 @@ class IniChanges {
 
     // Applies every recorded write, in order.
     void ApplyTo(IniDocument& doc) const;
+    const std::vector<Change>& List() const { return changes_; }
 
  private:
-    struct Change {
-        std::string section;
-        std::string key;
-        std::string value;
-        bool wholeSection = false;
-    };
     std::vector<Change> changes_;
 };
 

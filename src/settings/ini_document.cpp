@@ -2,48 +2,13 @@
 
 #include <utility>
 
+#include "settings/ini_syntax.h"
+
 namespace ruxel {
 
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-// Byte length of the character at pos. Only a double-byte code page can hide
-// an ASCII byte inside a character (as its trail byte); in UTF-8 every byte
-// below 0x80 is a character of its own.
-std::size_t CharAt(std::string_view text, std::size_t pos, platform::CodePage cp) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80 || cp == platform::CodePage::Utf8 || cp == platform::CodePage::SingleByte) {
-        return 1;
-    }
-    const std::size_t len = platform::CharLength(cp, lead);
-    return len <= text.size() - pos ? len : text.size() - pos;
-}
-
-// Position of the first character c (an ASCII byte) of text, or npos.
-std::size_t FindChar(std::string_view text, char c, platform::CodePage cp) {
-    for (std::size_t pos = 0; pos < text.size(); pos += CharAt(text, pos, cp)) {
-        if (text[pos] == c) return pos;
-    }
-    return std::string_view::npos;
-}
-
-bool HasLineEnd(std::string_view text) {
-    return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos;
-}
-
-// The section name of a header line ("[name]" after optional blanks), or
-// nothing when the line is not a header.
-std::optional<std::string_view> HeaderName(std::string_view line, platform::CodePage cp) {
-    const std::string_view body = IniDocument::Trim(line);
-    if (body.empty() || body.front() != '[') return std::nullopt;
-    const std::string_view inner = body.substr(1);
-    const std::size_t close = FindChar(inner, ']', cp);
-    if (close == std::string_view::npos) return std::nullopt;
-    return IniDocument::Trim(inner.substr(0, close));
-}
-
-}  // namespace
+using ini::FindChar;
+using ini::HasLineEnd;
+using ini::HeaderName;
 
 IniDocument::IniDocument(platform::CodePage cp) : cp_(cp) {
     // The lines before the first header form a section without a name that
@@ -51,56 +16,28 @@ IniDocument::IniDocument(platform::CodePage cp) : cp_(cp) {
     sections_.emplace_back();
 }
 
-std::string_view IniDocument::Trim(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
+std::string_view IniDocument::Trim(std::string_view text) { return ini::Trim(text); }
 
-std::size_t IniDocument::NextChar(std::string_view text, std::size_t pos) const {
-    return pos + CharAt(text, pos, cp_);
-}
-
-std::string IniDocument::Fold(std::string_view name) const {
-    std::string folded(name);
-    for (std::size_t pos = 0; pos < folded.size(); pos = NextChar(folded, pos)) {
-        const char c = folded[pos];
-        if (c >= 'A' && c <= 'Z') folded[pos] = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
+std::string IniDocument::Fold(std::string_view name) const { return ini::Fold(name, cp_); }
 
 IniDocument::Line IniDocument::ClassifyLine(std::string&& text) const {
     Line line;
+    line.kind = ini::Classify(text, cp_);
     line.text = std::move(text);
-    const std::string_view body = Trim(line.text);
-    if (!body.empty() && (body.front() == ';' || body.front() == '#')) {
-        line.kind = LineKind::Comment;
-    } else if (FindChar(line.text, '=', cp_) != std::string_view::npos) {
-        line.kind = LineKind::Key;
-    }
     return line;
 }
 
 std::string_view IniDocument::KeyName(const Line& line) const {
-    const std::string_view text = line.text;
-    return Trim(text.substr(0, FindChar(text, '=', cp_)));
+    return ini::KeyName(line.text, cp_);
 }
 
 IniDocument IniDocument::Parse(std::string_view bytes, platform::CodePage cp) {
     IniDocument doc(cp);
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        std::size_t end = pos;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        std::string text(bytes.substr(pos, end - pos));
-        // One line end: CR LF, LF or a lone CR.
-        pos = end;
-        if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
-        if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
-
+        const ini::LineAt line = ini::LineStartingAt(bytes, pos);
+        pos = line.next;
+        std::string text(line.text);
         if (const auto name = HeaderName(text, cp)) {
             doc.AddSection(*name, doc.Fold(*name)).header = std::move(text);
         } else {
@@ -146,13 +83,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
     if (found == nullptr) return std::nullopt;
     const std::size_t i = FindKey(*found, Fold(Trim(key)));
     if (i == found->lines.size()) return std::nullopt;
-    const std::string_view text = found->lines[i].text;
-    std::string_view value = Trim(text.substr(FindChar(text, '=', cp_) + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-    }
-    return std::string(value);
+    return std::string(ini::KeyValue(found->lines[i].text, cp_));
 }
 
 bool IniDocument::ValidSectionName(std::string_view name, platform::CodePage cp) {

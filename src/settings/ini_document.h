@@ -19,6 +19,10 @@
 //   when it has none), a new section at the end of the file.
 //
 // The class is pure code over a byte buffer: Parse, the changes, Compose.
+// It holds every line of the file (some forty bytes each, however short the
+// line), so the library's own reads stream the file through IniValueFinder
+// and its saves go through IniPatch, which works on a small document that
+// stands for the parts of the file the changes reach.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "settings/ini_syntax.h"
 
 namespace ruxel {
 
@@ -78,7 +83,7 @@ class IniDocument {
     static std::string_view Trim(std::string_view text);
 
  private:
-    enum class LineKind : uint8_t { Plain, Comment, Key };
+    using LineKind = ini::LineKind;
 
     struct Line {
         std::string text;  // the bytes, without the line end
@@ -107,8 +112,6 @@ class IniDocument {
     const Section* FindSection(std::string_view folded) const;
     std::size_t FindKey(const Section& section, std::string_view foldedKey) const;
     Section& AddSection(std::string_view name, std::string folded);
-    // Position of the next character of text after pos (never past its end).
-    std::size_t NextChar(std::string_view text, std::size_t pos) const;
 
     platform::CodePage cp_;
     std::vector<Section> sections_;

@@ -55,13 +55,10 @@ std::string SettingsFile::ReadValue(std::string_view section, std::string_view k
     // saved select-dial list and report success).
     if (path_[0] == '\0' || bufferSize == 0) return {};
     int32_t error = 0;
-    const std::optional<std::string> bytes = settings_store::Read(path_, &error);
+    std::optional<std::string> value = settings_store::ReadValue(path_, section, key, &error);
     if (error != 0 && readError_ == 0) readError_ = error;
-    if (!bytes) return {};
-    const platform::CodePage cp = platform::SystemCodePage();
-    std::optional<std::string> value = IniDocument::Parse(*bytes, cp).Get(section, key);
     if (!value) return {};
-    value->resize(CharSafePrefix(*value, bufferSize - 1, cp));
+    value->resize(CharSafePrefix(*value, bufferSize - 1, platform::SystemCodePage()));
     return std::move(*value);
 }
 
@@ -82,28 +79,33 @@ std::string SettingsFile::ReadListValue() const {
     return value;
 }
 
-uint32_t SettingsFile::CountDialList() const {
-    const std::string value = ReadListValue();
-    if (value.empty()) return 0;
+uint32_t SettingsFile::CountEntries(std::string_view listValue) {
+    if (listValue.empty()) return 0;
     uint32_t count = 1;
-    for (const char c : value) {
+    for (const char c : listValue) {
         if (c == ';') ++count;
     }
     return count;
 }
 
-void SettingsFile::ReadDialList(SelectDialData* entries, uint32_t count) const {
-    const std::string value = ReadListValue();
+void SettingsFile::DecodeEntries(std::string_view listValue, SelectDialData* entries,
+                                 uint32_t count) {
     std::size_t pos = 0;
     for (uint32_t i = 0; i < count; ++i) {
         std::string_view piece;
-        if (pos <= value.size()) {
-            const std::size_t end = std::min(value.find(';', pos), value.size());
-            piece = std::string_view(value).substr(pos, end - pos);
+        if (pos <= listValue.size()) {
+            const std::size_t end = std::min(listValue.find(';', pos), listValue.size());
+            piece = listValue.substr(pos, end - pos);
             pos = end + 1;
         }
         entries[i] = DecodeEntry(ParseDecimal(piece));
     }
+}
+
+uint32_t SettingsFile::CountDialList() const { return CountEntries(ReadListValue()); }
+
+void SettingsFile::ReadDialList(SelectDialData* entries, uint32_t count) const {
+    DecodeEntries(ReadListValue(), entries, count);
 }
 
 int32_t SettingsFile::EncodeEntry(const SelectDialData& entry) {
@@ -176,6 +178,12 @@ void SettingsFile::WriteMember(uint32_t position, const AddrData& address) {
 }
 
 int32_t SettingsFile::Save() {
+    if (const int32_t status = Prepare()) return status;
+    return Commit();
+}
+
+int32_t SettingsFile::Prepare() {
+    update_.Abort();
     const bool lost = changesLost_;
     changesLost_ = false;
     if (changes_.Empty() && !lost) return RUXEL_OK;
@@ -190,10 +198,14 @@ int32_t SettingsFile::Save() {
         SetLastError(error);
         status = RUXEL_E_FILE_WRITE;
     } else {
-        status = settings_store::Update(path_, changes_);
+        status = update_.Prepare(path_, changes_);
     }
     changes_.Clear();
     return status;
 }
+
+int32_t SettingsFile::Commit() { return update_.Commit(); }
+
+void SettingsFile::Abort() { update_.Abort(); }
 
 }  // namespace ruxel

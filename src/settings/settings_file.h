@@ -3,11 +3,12 @@
 // the other components of the application (numbered sections "1", "2", ...
 // and "DIALLIST"/"Num").
 //
-// A SettingsFile lives for one load or save. Reads go to the file at once
-// and read a missing or unreadable file as empty. Writes are recorded and
-// reach the file in one rewrite when the save calls Save: the file is read,
-// every recorded write is applied in memory, and the result replaces the
-// file atomically while an exclusive lock keeps other savers out.
+// A SettingsFile lives for one load or save. Reads go to the file at once,
+// stream it line by line and read a missing or unreadable file as empty.
+// Writes are recorded and reach the file in one rewrite when the save calls
+// Save (or Prepare and Commit): the file is read, every recorded write is
+// applied, and the result replaces the file atomically while an exclusive
+// lock keeps other savers out.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "ruxelab.h"
 #include "settings/ini_changes.h"
+#include "settings/settings_store.h"
 
 namespace ruxel {
 
@@ -51,10 +53,20 @@ class SettingsFile {
     // there but could not read it (it then read as empty); 0 if none.
     int32_t ReadError() const { return readError_; }
 
-    // Entries of "DIALLIST"/"LIST": 0 when the value is missing or empty.
-    uint32_t CountDialList() const;
-    // Fills count entries from "DIALLIST"/"LIST"; missing pieces read as
+    // The "DIALLIST"/"LIST" value as far as it is read: at most
+    // kListValueLimit bytes, without a last entry that the limit cut. One
+    // read of the file: a load takes the count and the entries from the same
+    // value, so that a save in between cannot mix two lists.
+    std::string ReadListValue() const;
+    // Entries of a "LIST" value: 0 when it is empty.
+    static uint32_t CountEntries(std::string_view listValue);
+    // Fills count entries from a "LIST" value; missing pieces read as
     // address 0.
+    static void DecodeEntries(std::string_view listValue, SelectDialData* entries, uint32_t count);
+
+    // Each a read of its own: CountEntries and DecodeEntries of
+    // ReadListValue.
+    uint32_t CountDialList() const;
     void ReadDialList(SelectDialData* entries, uint32_t count) const;
 
     // Removes section "DIALLIST", then writes "LIST" (nothing for count 0).
@@ -72,18 +84,23 @@ class SettingsFile {
     // value set when the file cannot be written. The recorded changes are
     // dropped either way.
     int32_t Save();
+    // Save in two steps, for a save that must not put the settings in place
+    // before another file is: Prepare writes the new content completely
+    // next to the file and keeps the file locked; Commit puts it in place;
+    // Abort (or the destructor) drops it, leaving the file as it was.
+    // Prepare and Commit return what Save returns.
+    int32_t Prepare();
+    int32_t Commit();
+    void Abort();
 
     // The "LIST" entry that encodes one select-dial entry, and back.
     static int32_t EncodeEntry(const SelectDialData& entry);
     static SelectDialData DecodeEntry(int32_t number);
 
  private:
-    // The "DIALLIST"/"LIST" value as far as it is read: at most
-    // kListValueLimit bytes, without a last entry that the limit cut.
-    std::string ReadListValue() const;
-
     char path_[RUXEL_PATH_SIZE] = {};
     IniChanges changes_;
+    settings_store::Update update_;
     // A write could not be recorded (no memory): Save then fails.
     bool changesLost_ = false;
     mutable int32_t readError_ = 0;

@@ -6,8 +6,9 @@
 #include <thread>
 
 #include "frame/library_state.h"
-#include "platform/file.h"
 #include "ruxelab.h"
+#include "settings/ini_patch.h"
+#include "settings/ini_value_finder.h"
 
 namespace ruxel::settings_store {
 
@@ -31,64 +32,107 @@ int32_t OpenWaiting(platform::File& file, const char* path, platform::FileMode m
     }
 }
 
+// Missing, or a directory where the file should be: no settings.
+bool Absent(int32_t error) { return error == ENOENT || error == ENOTDIR || error == EISDIR; }
+
 int32_t WriteFailed(int32_t error) {
     SetLastError(error != 0 ? error : EIO);
     return RUXEL_E_FILE_WRITE;
 }
 
-}  // namespace
-
-std::optional<std::string> Read(const char* path, int32_t* error) {
+// An upper bound of the file's size, from one streamed pass over its lines
+// (each line end is one or two bytes), so that the whole file can then be
+// read into memory reserved once: a string grown piece by piece would
+// briefly hold its old and its new copy. 0 when the file cannot be read.
+std::size_t SizeBound(const char* path) {
     platform::File file;
-    if (const int32_t refused = OpenWaiting(file, path, platform::FileMode::ReadShared)) {
-        // Missing, or a directory where the file should be: no settings.
-        const bool absent = refused == ENOENT || refused == ENOTDIR || refused == EISDIR;
-        if (!absent && error != nullptr) *error = refused;
-        return std::nullopt;
-    }
-    std::string bytes;
-    if (!file.ReadAll(bytes)) {
-        // A file that does not fit in memory is not an empty file: its
-        // reader must fail rather than take its keys for missing.
-        if (file.ReadError() == ENOMEM) throw std::bad_alloc();
-        if (error != nullptr) *error = file.ReadError();
-        return std::nullopt;
-    }
-    file.Close();
+    if (OpenWaiting(file, path, platform::FileMode::ReadShared) != 0) return 0;
+    std::size_t bytes = 0;
+    std::string_view line;
+    while (file.ReadLineView(line)) bytes += line.size() + 2;
     return bytes;
 }
 
-int32_t Update(const char* path, const IniChanges& changes) {
+}  // namespace
+
+std::optional<std::string> ReadValue(const char* path, std::string_view section,
+                                     std::string_view key, int32_t* error) {
     platform::File file;
+    if (const int32_t refused = OpenWaiting(file, path, platform::FileMode::ReadShared)) {
+        if (!Absent(refused) && error != nullptr) *error = refused;
+        return std::nullopt;
+    }
+    IniValueFinder finder(section, key, platform::SystemCodePage());
+    std::string_view line;
+    while (file.ReadLineView(line)) {
+        if (finder.Take(line)) return finder.Value();
+    }
+    if (const int32_t failed = file.ReadError()) {
+        // A file that does not fit in memory is not an empty file: its
+        // reader must fail rather than take its keys for missing.
+        if (failed == ENOMEM) throw std::bad_alloc();
+        if (error != nullptr) *error = failed;
+        return std::nullopt;
+    }
+    return finder.Value();
+}
+
+int32_t Update::Prepare(const char* path, const IniChanges& changes) {
+    file_.Abort();
+    std::string current;
+    try {
+        current.reserve(SizeBound(path));
+    } catch (const std::bad_alloc&) {
+        return WriteFailed(ENOMEM);
+    }
     // The exclusive lock is held from the read of the present content to
     // the replacement, so no other saver's change falls in between.
-    if (const int32_t error = OpenWaiting(file, path, platform::FileMode::CreateForWrite)) {
+    if (const int32_t error = OpenWaiting(file_, path, platform::FileMode::CreateForWrite)) {
         return WriteFailed(error);
     }
     try {
-        std::string current;
-        if (!file.ReadAll(current)) {
+        if (!file_.ReadAll(current)) {
             // Writing without the present content would lose its keys.
-            const int32_t error = file.ReadError();
-            file.Abort();
+            const int32_t error = file_.ReadError();
+            file_.Abort();
             return WriteFailed(error);
         }
-        IniDocument doc = IniDocument::Parse(current, platform::SystemCodePage());
-        changes.ApplyTo(doc);
-        const std::string composed = doc.Compose();
-        if (composed == current) {
-            // Nothing changes: the file stays as it is (and a file that did
-            // not exist is not left behind empty).
-            file.Abort();
+        const IniPatch patch(current, changes, platform::SystemCodePage());
+        // Nothing changes: the file stays as it is (and a file that did not
+        // exist is not left behind empty).
+        if (!patch.MayChange() ||
+            !patch.WriteTo([this](std::string_view piece) { WriteInChunks(piece); })) {
+            file_.Abort();
             return RUXEL_OK;
         }
-        file.Write(composed);
     } catch (const std::bad_alloc&) {
-        file.Abort();
+        file_.Abort();
         return WriteFailed(ENOMEM);
     }
-    if (const int32_t error = file.Close()) return WriteFailed(error);
+    if (const int32_t error = file_.Prepare()) return WriteFailed(error);
     return RUXEL_OK;
+}
+
+void Update::WriteInChunks(std::string_view bytes) {
+    // The write buffer would grow to hold a long piece whole.
+    constexpr std::size_t kChunk = 64 * 1024;
+    while (bytes.size() > kChunk) {
+        file_.Write(bytes.substr(0, kChunk));
+        bytes.remove_prefix(kChunk);
+    }
+    file_.Write(bytes);
+}
+
+int32_t Update::Commit() {
+    if (!file_.IsWriting()) return RUXEL_OK;
+    if (const int32_t error = file_.Close()) return WriteFailed(error);
+    return RUXEL_OK;
+}
+
+int32_t Rewrite(const char* path, const IniChanges& changes) {
+    Update update;
+    if (const int32_t status = update.Prepare(path, changes)) return status;
+    return update.Commit();
 }
 
 }  // namespace ruxel::settings_store

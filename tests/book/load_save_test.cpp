@@ -270,8 +270,10 @@ TEST(LoadSaveSettings, UnwritableSettingsFailTheSaveButTheBookIsSaved) {
 }
 
 TEST(LoadSaveSettings, AFullDiskFailsOnlyTheFileItHits) {
-    // A save with flags 7 replaces the settings file first, then the book
-    // file; each replacement ends in one rename.
+    // A save with flags 7 puts the book file in place first, then the
+    // settings file; each replacement ends in one rename. A failing book
+    // rename leaves both files as they were; only the last rename, of the
+    // settings file, can fail after the book file is in place.
     for (uint64_t failing : {1u, 2u}) {
         TempWindir windir;
         const std::string path = windir.Path("book.txt");
@@ -282,12 +284,12 @@ TEST(LoadSaveSettings, AFullDiskFailsOnlyTheFileItHits) {
         EXPECT_EQ(ruxelSaveAddrBookEx(book, path.c_str(), 7), RUXEL_E_FILE_WRITE) << failing;
         platform::ClearFileOpFailures();
         EXPECT_EQ(ruxelGetLastError(), ENOSPC);
-        const bool settingsSaved = failing != 1;
-        EXPECT_EQ(FileExists(windir.SettingsPath()), settingsSaved) << failing;
+        const bool bookSaved = failing != 1;
+        EXPECT_FALSE(FileExists(windir.SettingsPath())) << failing;
         // The book file is either the new one or still the old, empty one.
         BookHandle loaded;
         ASSERT_EQ(ruxelLoadAddrBook(loaded, path.c_str()), RUXEL_OK);
-        EXPECT_EQ(AddrCount(loaded), settingsSaved ? 0 : 3) << failing;
+        EXPECT_EQ(AddrCount(loaded), bookSaved ? 3 : 0) << failing;
     }
 }
 

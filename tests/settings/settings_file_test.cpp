@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "settings/settings_env.h"
 #include "support/book_fixture.h"
 
@@ -262,6 +265,52 @@ TEST(SettingsWrite, LongValuesAreWrittenWhole) {
     EXPECT_EQ(settings.Save(), RUXEL_OK);
     const std::string bytes = ReadBytes(windir.SettingsPath());
     EXPECT_EQ(bytes.size(), std::string("[DIALLIST]\r\nLIST=\r\n").size() + 3000 * 10 - 1);
+}
+
+TEST(SettingsWrite, APreparedSaveReachesTheFileOnlyWhenCommitted) {
+    enum class End { Commit, Abort, Destroy };
+    for (const End end : {End::Commit, End::Abort, End::Destroy}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        TempWindir windir;
+        const std::string before = "[DIALLIST]\r\nLIST=1\r\n";
+        WriteBytes(windir.SettingsPath(), before);
+        {
+            SettingsFile settings;
+            const SelectDialData entry{2, RUXEL_KIND_ADDRESS};
+            settings.WriteDialList(&entry, 1);
+            ASSERT_EQ(settings.Prepare(), RUXEL_OK);
+            // Complete next to the file, but not in its place.
+            EXPECT_EQ(ReadBytes(windir.SettingsPath()), before);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(windir.Dir()),
+                                    std::filesystem::directory_iterator()),
+                      2);
+            if (end == End::Commit) {
+                EXPECT_EQ(settings.Commit(), RUXEL_OK);
+            } else if (end == End::Abort) {
+                settings.Abort();
+            }
+        }
+        EXPECT_EQ(ReadBytes(windir.SettingsPath()),
+                  end == End::Commit ? "[DIALLIST]\r\nLIST=2\r\n" : before);
+        // Nothing is left next to the file.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(windir.Dir()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+TEST(SettingsRead, TheListValueIsReadInOneOpen) {
+    TempWindir windir;
+    WriteBytes(windir.SettingsPath(), "[DIALLIST]\r\nLIST=4;268435461;6\r\n");
+    SettingsFile settings;
+    platform::ClearFileOpFailures();
+    const std::string list = settings.ReadListValue();
+    EXPECT_EQ(platform::FileOpCount(platform::FileOp::Open), 1u);
+    ASSERT_EQ(SettingsFile::CountEntries(list), 3u);
+    SelectDialData entries[3];
+    SettingsFile::DecodeEntries(list, entries, 3);
+    const SelectDialData expected[] = {{4, 1}, {5, 2}, {6, 1}};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(entries[i], expected[i]) << i;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # and testing ruxelab. Usage: scripts/install-deps.sh [extra-package ...]
 set -euo pipefail
 
-wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind "$@")
+wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind khard "$@")
 missing=()
 for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||

@@ -64,9 +64,12 @@ class CardBuilder {
         lastName_ = split.name;
         if (split.name == "VERSION") {
             const std::string_view v = split.value;
-            if (v.substr(0, 1) == "2") card_.version = 21;
-            else if (v.substr(0, 1) == "4") card_.version = 40;
-            else card_.version = 30;
+            if (v.substr(0, 1) == "2")
+                card_.version = 21;
+            else if (v.substr(0, 1) == "4")
+                card_.version = 40;
+            else
+                card_.version = 30;
             return;
         }
         card_.properties.push_back(DecodeProperty(split, card_.version));

@@ -54,8 +54,8 @@ void ContactDirectory::AddFile(std::string_view collection, std::string_view fil
     for (const Card& card : ReadCards(bytes)) {
         DirectoryEntry entry;
         entry.contact = MapCard(card);
-        std::string id = std::string(kRootId) + std::string(collection) + "/" +
-                         std::string(fileName) + "#";
+        std::string id =
+            std::string(kRootId) + std::string(collection) + "/" + std::string(fileName) + "#";
         const std::string& uid = entry.contact.uid;
         if (uid.empty()) {
             id += "@" + std::to_string(index);

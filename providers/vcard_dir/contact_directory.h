@@ -33,7 +33,8 @@ class ContactDirectory {
     static constexpr std::string_view kRootId = "vcf:";
 
     // Reads every card file of the roots and resolves the groups' members.
-    static ContactDirectory Load(const std::vector<std::string>& roots, ScanReport* report = nullptr);
+    static ContactDirectory Load(const std::vector<std::string>& roots,
+                                 ScanReport* report = nullptr);
 
     // Adds the cards of one file's bytes; call Resolve after the last.
     void AddFile(std::string_view collection, std::string_view fileName, std::string_view bytes);

@@ -91,7 +91,8 @@ std::string Joined(const std::vector<std::string>& pieces, std::string_view sepa
 
 // The type words of a property, with those of an X-ABLabel of its group
 // ("item1.X-ABLabel:_$!<WorkFax>!$_") added and synonyms folded.
-std::vector<std::string> TypesOf(const Property& p, const std::map<std::string, std::string>& labels) {
+std::vector<std::string> TypesOf(const Property& p,
+                                 const std::map<std::string, std::string>& labels) {
     std::vector<std::string> types = p.types;
     if (!p.group.empty()) {
         const auto found = labels.find(p.group);
@@ -177,9 +178,10 @@ void MapPhones(const Card& card, const std::map<std::string, std::string>& label
 
 void PutAddress(const Property& adr, Contact& c, Field street) {
     // Street, extended address and post office box make the street field.
-    const std::string lines = Joined(
-        {adr.parts.size() > 2 ? OneLine(adr.parts[2], ", ") : std::string(), Part(adr, 1), Part(adr, 0)},
-        ", ");
+    const std::string lines =
+        Joined({adr.parts.size() > 2 ? OneLine(adr.parts[2], ", ") : std::string(), Part(adr, 1),
+                Part(adr, 0)},
+               ", ");
     c.fields[street] = lines;
     c.fields[street + 1] = Part(adr, 3);  // locality
     c.fields[street + 2] = Part(adr, 4);  // region

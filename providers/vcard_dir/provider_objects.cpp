@@ -95,7 +95,8 @@ OutValue Long(uint32_t tag, int32_t number) {
 }
 
 std::vector<OutValue> RowOf(const DirectoryEntry& entry) {
-    return {Binary(PR_ENTRYID, entry.id), Wide(PR_DISPLAY_NAME, entry.contact.fields[kDisplayName])};
+    return {Binary(PR_ENTRYID, entry.id),
+            Wide(PR_DISPLAY_NAME, entry.contact.fields[kDisplayName])};
 }
 
 // ---- Tables ----------------------------------------------------------------
@@ -257,8 +258,9 @@ std::vector<Pick> PicksOf(const RuxelRowSet* list, const ContactDirectory& direc
         for (uint32_t v = 0; v < rows[r].ValueCount && rows[r].Values != nullptr; ++v) {
             const RuxelPropValue& value = rows[r].Values[v];
             if (value.Tag == PR_ENTRYID && value.Value.Binary.Bytes != nullptr) {
-                entry = directory.Find(std::string_view(
-                    reinterpret_cast<const char*>(value.Value.Binary.Bytes), value.Value.Binary.Count));
+                entry = directory.Find(
+                    std::string_view(reinterpret_cast<const char*>(value.Value.Binary.Bytes),
+                                     value.Value.Binary.Count));
             } else if (value.Tag == PR_RECIPIENT_TYPE) {
                 const auto type = static_cast<uint32_t>(value.Value.Long);
                 for (uint32_t w = 0; w < wells; ++w) {

@@ -87,7 +87,8 @@ void TerminalPicker::ShowList(const PickRequest& request, const std::vector<std:
     std::size_t matching = 0;
     std::string text;
     for (std::size_t k = 0; k < order.size(); ++k) {
-        if (!search.empty() && !Matches(request.directory->entries()[order[k]].contact, lowerSearch)) {
+        if (!search.empty() &&
+            !Matches(request.directory->entries()[order[k]].contact, lowerSearch)) {
             continue;
         }
         ++matching;

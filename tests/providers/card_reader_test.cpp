@@ -1,11 +1,12 @@
 // The vCard reader: unfolding, encodings, escapes and parameters of each
 // version, and cards that are cut, nested or malformed.
+#include "card_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "card_reader.h"
 #include "content_line.h"
 #include "providers/vcard_dir_harness.h"
 
@@ -46,8 +47,8 @@ TEST_P(CardValues, DecodeAsTheirVersionSays) {
 const ValueCase kValueCases[] = {
     // vCard 2.1
     {"2.1 quoted-printable with a soft line break and CHARSET",
-     CrLf({"BEGIN:VCARD", "VERSION:2.1", "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=B6rg M=",
-           "=C3=BCller", "END:VCARD"}),
+     CrLf({"BEGIN:VCARD", "VERSION:2.1",
+           "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=B6rg M=", "=C3=BCller", "END:VCARD"}),
      "FN", "J\xC3\xB6rg M\xC3\xBCller"},
     {"2.1 bare QUOTED-PRINTABLE and ISO-8859-1",
      CrLf({"BEGIN:VCARD", "VERSION:2.1", "FN;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:Fran=E7oise",
@@ -61,8 +62,8 @@ const ValueCase kValueCases[] = {
      CrLf({"BEGIN:VCARD", "VERSION:2.1", "FN;CHARSET=WINDOWS-1252:Caf\xE9 \x80", "END:VCARD"}),
      "FN", "Caf\xC3\xA9 \xE2\x82\xAC"},
     {"2.1 other charset through iconv",
-     CrLf({"BEGIN:VCARD", "VERSION:2.1", "FN;CHARSET=KOI8-R:\xF0\xC5\xD4\xD2", "END:VCARD"}),
-     "FN", "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80"},
+     CrLf({"BEGIN:VCARD", "VERSION:2.1", "FN;CHARSET=KOI8-R:\xF0\xC5\xD4\xD2", "END:VCARD"}), "FN",
+     "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80"},
     {"2.1 folding keeps the blank it was made at",
      CrLf({"BEGIN:VCARD", "VERSION:2.1", "NOTE:folded", " line", "END:VCARD"}), "NOTE",
      "folded line"},
@@ -75,16 +76,18 @@ const ValueCase kValueCases[] = {
     {"3.0 folding drops one blank",
      CrLf({"BEGIN:VCARD", "VERSION:3.0", "NOTE:folded", "  line", "\tend", "END:VCARD"}), "NOTE",
      "folded lineend"},
-    {"3.0 escapes", CrLf({"BEGIN:VCARD", "VERSION:3.0", "NOTE:a\\, b\\; c\\nd\\Ne\\\\f", "END:VCARD"}),
-     "NOTE", "a, b; c\nd\ne\\f"},
+    {"3.0 escapes",
+     CrLf({"BEGIN:VCARD", "VERSION:3.0", "NOTE:a\\, b\\; c\\nd\\Ne\\\\f", "END:VCARD"}), "NOTE",
+     "a, b; c\nd\ne\\f"},
     {"3.0 UTF-8 folded inside a character",
      CrLf({"BEGIN:VCARD", "VERSION:3.0", "FN:Z\xC3", " \xABlie", "END:VCARD"}), "FN",
      "Z\xC3\xABlie"},
     {"3.0 lower-case names and LF line ends",
      "begin:vcard\nversion:3.0\nfn:Lower Case\nend:vcard\n", "FN", "Lower Case"},
     {"3.0 CR line ends", "BEGIN:VCARD\rVERSION:3.0\rFN:Old Mac\rEND:VCARD\r", "FN", "Old Mac"},
-    {"3.0 a value with colons", CrLf({"BEGIN:VCARD", "VERSION:3.0", "URL:http://x.example:80/a", "END:VCARD"}),
-     "URL", "http://x.example:80/a"},
+    {"3.0 a value with colons",
+     CrLf({"BEGIN:VCARD", "VERSION:3.0", "URL:http://x.example:80/a", "END:VCARD"}), "URL",
+     "http://x.example:80/a"},
     // vCard 4.0
     {"4.0 escapes and folding",
      CrLf({"BEGIN:VCARD", "VERSION:4.0", "NOTE:first\\nsec", " ond\\, third", "END:VCARD"}), "NOTE",
@@ -92,10 +95,13 @@ const ValueCase kValueCases[] = {
     {"4.0 quoted parameter value holding : and ;",
      CrLf({"BEGIN:VCARD", "VERSION:4.0", "EMAIL;LABEL=\"a:b;c\":q@example.org", "END:VCARD"}),
      "EMAIL", "q@example.org"},
-    {"UTF-8 byte order mark", "\xEF\xBB\xBF" + CrLf({"BEGIN:VCARD", "VERSION:4.0", "FN:Bom", "END:VCARD"}),
-     "FN", "Bom"},
-    {"UTF-16LE file", std::string("\xFF\xFE" "B\0E\0G\0I\0N\0:\0V\0C\0A\0R\0D\0\n\0F\0N\0:\0\xE9\0\n\0"
-                                  "E\0N\0D\0:\0V\0C\0A\0R\0D\0\n\0", 62),
+    {"UTF-8 byte order mark",
+     "\xEF\xBB\xBF" + CrLf({"BEGIN:VCARD", "VERSION:4.0", "FN:Bom", "END:VCARD"}), "FN", "Bom"},
+    {"UTF-16LE file",
+     std::string("\xFF\xFE"
+                 "B\0E\0G\0I\0N\0:\0V\0C\0A\0R\0D\0\n\0F\0N\0:\0\xE9\0\n\0"
+                 "E\0N\0D\0:\0V\0C\0A\0R\0D\0\n\0",
+                 62),
      "FN", "\xC3\xA9"},
 };
 
@@ -107,7 +113,9 @@ TEST(CardReader, StructuredValuesSplitAtUnescapedSemicolons) {
         std::string value;
         std::vector<std::string> parts;
     } cases[] = {
-        {30, ";;12 Main St\\; Suite 4;Town;;12345;Land", {"", "", "12 Main St; Suite 4", "Town", "", "12345", "Land"}},
+        {30,
+         ";;12 Main St\\; Suite 4;Town;;12345;Land",
+         {"", "", "12 Main St; Suite 4", "Town", "", "12345", "Land"}},
         {40, "Doe;Jane\\, Q.;;Dr.;", {"Doe", "Jane, Q.", "", "Dr.", ""}},
         {21, "Doe;John;;;", {"Doe", "John", "", "", ""}},
         {21, "A\\;B;C", {"A;B", "C"}},
@@ -121,14 +129,13 @@ TEST(CardReader, StructuredValuesSplitAtUnescapedSemicolons) {
 }
 
 TEST(CardReader, TypesComeFromTypeParametersBareWordsAndQuotedLists) {
-    const Card card = OneCard(CrLf({
-        "BEGIN:VCARD", "VERSION:3.0",
-        "TEL;TYPE=WORK,FAX:1",            // comma list
-        "TEL;type=HOME;type=pref:2",      // repeated, lower case
-        "TEL;TYPE=\"cell,voice\":3",      // quoted list
-        "item1.TEL;WORK;VOICE;PREF:4",    // bare 2.1-style words and a group
-        "EMAIL;PREF=7;TYPE=work:m@x.example",
-        "END:VCARD"}));
+    const Card card =
+        OneCard(CrLf({"BEGIN:VCARD", "VERSION:3.0",
+                      "TEL;TYPE=WORK,FAX:1",          // comma list
+                      "TEL;type=HOME;type=pref:2",    // repeated, lower case
+                      "TEL;TYPE=\"cell,voice\":3",    // quoted list
+                      "item1.TEL;WORK;VOICE;PREF:4",  // bare 2.1-style words and a group
+                      "EMAIL;PREF=7;TYPE=work:m@x.example", "END:VCARD"}));
     ASSERT_EQ(card.properties.size(), 5u);
     const auto& p = card.properties;
     EXPECT_EQ(p[0].types, (std::vector<std::string>{"work", "fax"}));
@@ -144,10 +151,9 @@ TEST(CardReader, TypesComeFromTypeParametersBareWordsAndQuotedLists) {
 }
 
 TEST(CardReader, VersionDecidesTheRulesOfEachCardOfAFile) {
-    const std::vector<Card> cards = ReadCards(CrLf({
-        "BEGIN:VCARD", "VERSION:2.1", "NOTE:a\\nb", "END:VCARD",
-        "BEGIN:VCARD", "VERSION:3.0", "NOTE:a\\nb", "END:VCARD",
-        "BEGIN:VCARD", "NOTE:a\\nb", "END:VCARD"}));
+    const std::vector<Card> cards = ReadCards(
+        CrLf({"BEGIN:VCARD", "VERSION:2.1", "NOTE:a\\nb", "END:VCARD", "BEGIN:VCARD", "VERSION:3.0",
+              "NOTE:a\\nb", "END:VCARD", "BEGIN:VCARD", "NOTE:a\\nb", "END:VCARD"}));
     ASSERT_EQ(cards.size(), 3u);
     EXPECT_EQ(cards[0].version, 21);
     EXPECT_EQ(Value(cards[0], "NOTE"), "a\\nb");
@@ -158,13 +164,13 @@ TEST(CardReader, VersionDecidesTheRulesOfEachCardOfAFile) {
 }
 
 TEST(CardReader, MalformedInputIsPassedOverAndTheRestRead) {
-    const std::vector<Card> cards = ReadCards(CrLf({
-        "garbage before any card", "FN:outside a card",
-        "BEGIN:VCARD", "VERSION:3.0", "no colon here", ":no name", ";X=1:no name either",
-        "EMAIL;LABEL=\"unclosed:x@y", "FN:Kept", "END:VCARD",
-        "END:VCARD",                                      // a stray end
-        "BEGIN:VCARD", "VERSION:3.0", "FN:Cut short",     // ends at the next BEGIN
-        "BEGIN:VCARD", "VERSION:4.0", "FN:Last, no END"}));
+    const std::vector<Card> cards =
+        ReadCards(CrLf({"garbage before any card", "FN:outside a card", "BEGIN:VCARD",
+                        "VERSION:3.0", "no colon here", ":no name", ";X=1:no name either",
+                        "EMAIL;LABEL=\"unclosed:x@y", "FN:Kept", "END:VCARD",
+                        "END:VCARD",                                   // a stray end
+                        "BEGIN:VCARD", "VERSION:3.0", "FN:Cut short",  // ends at the next BEGIN
+                        "BEGIN:VCARD", "VERSION:4.0", "FN:Last, no END"}));
     ASSERT_EQ(cards.size(), 3u);
     EXPECT_EQ(Value(cards[0], "FN"), "Kept");
     EXPECT_EQ(cards[0].properties.size(), 1u);
@@ -173,18 +179,18 @@ TEST(CardReader, MalformedInputIsPassedOverAndTheRestRead) {
 }
 
 TEST(CardReader, ANestedAgentCardIsSkippedWhole) {
-    const std::vector<Card> cards = ReadCards(CrLf({
-        "BEGIN:VCARD", "VERSION:2.1", "FN:Boss", "AGENT:",
-        "BEGIN:VCARD", "VERSION:2.1", "FN:Assistant", "TEL:999", "END:VCARD",
-        "TEL;WORK:111", "END:VCARD"}));
+    const std::vector<Card> cards = ReadCards(
+        CrLf({"BEGIN:VCARD", "VERSION:2.1", "FN:Boss", "AGENT:", "BEGIN:VCARD", "VERSION:2.1",
+              "FN:Assistant", "TEL:999", "END:VCARD", "TEL;WORK:111", "END:VCARD"}));
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(Value(cards[0], "FN"), "Boss");
     EXPECT_EQ(Value(cards[0], "TEL"), "111");
 }
 
 TEST(CardReader, BinaryValuesGiveNoText) {
-    const Card card = OneCard(CrLf({"BEGIN:VCARD", "VERSION:3.0", "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ",
-                                    " SkZJRgABAQ", "FN:Pic", "END:VCARD"}));
+    const Card card =
+        OneCard(CrLf({"BEGIN:VCARD", "VERSION:3.0", "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ",
+                      " SkZJRgABAQ", "FN:Pic", "END:VCARD"}));
     EXPECT_EQ(Value(card, "PHOTO"), "");
     EXPECT_EQ(Value(card, "FN"), "Pic");
 }
@@ -196,7 +202,8 @@ TEST(CardReader, QuotedPrintableKeepsWhatIsNoEscape) {
 
 TEST(CardReader, CaretEscapesOfVersion4ParameterValues) {
     vcarddir::ContentLine line;
-    ASSERT_TRUE(vcarddir::SplitContentLine("ADR;LABEL=\"1 Main^nTown ^'X^' ^^\":;;1 Main", 40, line));
+    ASSERT_TRUE(
+        vcarddir::SplitContentLine("ADR;LABEL=\"1 Main^nTown ^'X^' ^^\":;;1 Main", 40, line));
     ASSERT_EQ(line.params.size(), 1u);
     EXPECT_EQ(line.params[0].second, "1 Main\nTown \"X\" ^");
     ASSERT_TRUE(vcarddir::SplitContentLine("ADR;LABEL=a^nb:x", 30, line));

@@ -1,6 +1,8 @@
 // The directory of collections: which files are read, groups and their
 // members, identifiers that stay the same across runs, and files that cannot
 // be read.
+#include "contact_directory.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "card_files.h"
-#include "contact_directory.h"
 #include "provider_config.h"
 #include "providers/vcard_dir_harness.h"
 
@@ -34,7 +35,8 @@ std::string Card(const std::string& uid, const std::string& fn,
 
 std::vector<std::string> Names(const ContactDirectory& d, const std::vector<std::size_t>& indexes) {
     std::vector<std::string> out;
-    for (std::size_t i : indexes) out.push_back(d.entries()[i].contact.fields[vcarddir::kDisplayName]);
+    for (std::size_t i : indexes)
+        out.push_back(d.entries()[i].contact.fields[vcarddir::kDisplayName]);
     return out;
 }
 
@@ -60,8 +62,9 @@ TEST(ContactDirectory, ReadsCollectionsAndTheRootsOwnFilesInNameOrder) {
     std::vector<std::string> ids;
     for (const auto& e : d.entries()) ids.push_back(e.id);
     const std::string root = std::filesystem::path(dir.path()).filename().string();
-    EXPECT_EQ(ids, (std::vector<std::string>{"vcf:" + root + "/loose.vcf#l", "vcf:friends/c.vcard#c",
-                                             "vcf:work/a.VCF#a", "vcf:work/b.vcf#b"}));
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"vcf:" + root + "/loose.vcf#l", "vcf:friends/c.vcard#c",
+                                        "vcf:work/a.VCF#a", "vcf:work/b.vcf#b"}));
 }
 
 TEST(ContactDirectory, IdentifiersStayTheSameAcrossRunsAndAreUnique) {
@@ -92,18 +95,18 @@ TEST(ContactDirectory, GroupsInBothFormsNestedWithUnknownMembersPassedOver) {
               Card("urn:uuid:AAAA-1", "Ann", {"EMAIL:ann@x.example"}) + Card("bbbb-2", "Bob") +
                   Card("cccc-3", "Cid"));
     d.AddFile("c", "team.vcf",
-              Card("urn:uuid:team", "Team", {"KIND:group", "MEMBER:urn:uuid:aaaa-1",
-                                             "MEMBER:urn:uuid:nobody", "MEMBER:urn:uuid:inner",
-                                             "MEMBER:mailto:ann@x.example", "MEMBER:urn:uuid:team"},
+              Card("urn:uuid:team", "Team",
+                   {"KIND:group", "MEMBER:urn:uuid:aaaa-1", "MEMBER:urn:uuid:nobody",
+                    "MEMBER:urn:uuid:inner", "MEMBER:mailto:ann@x.example", "MEMBER:urn:uuid:team"},
                    "4.0"));
     d.AddFile("c", "inner.vcf",
-              Card("inner", "Inner", {"X-ADDRESSBOOKSERVER-KIND:group",
-                                      "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:BBBB-2",
-                                      "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:gone"}));
+              Card("inner", "Inner",
+                   {"X-ADDRESSBOOKSERVER-KIND:group", "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:BBBB-2",
+                    "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:gone"}));
     d.AddFile("other", "x.vcf", Card("bbbb-2", "Bob elsewhere"));
     d.AddFile("other", "g.vcf",
-              Card("g", "Other group", {"KIND:group", "MEMBER:urn:uuid:bbbb-2", "MEMBER:urn:uuid:cccc-3"},
-                   "4.0"));
+              Card("g", "Other group",
+                   {"KIND:group", "MEMBER:urn:uuid:bbbb-2", "MEMBER:urn:uuid:cccc-3"}, "4.0"));
     d.Resolve();
     const auto& team = d.entries()[ByName(d, "Team")];
     EXPECT_TRUE(team.contact.isGroup);
@@ -163,13 +166,16 @@ TEST(ProviderConfig, TheDirectoriesComeFromTheVariableTheFileOrTheDefault) {
     TempDir config;
     FakeEnv env;
     env.vars["XDG_CONFIG_HOME"] = config.path();
-    EXPECT_EQ(vcarddir::ConfiguredRoots(env), (std::vector<std::string>{"/home/u/.local/share/contacts"}));
+    EXPECT_EQ(vcarddir::ConfiguredRoots(env),
+              (std::vector<std::string>{"/home/u/.local/share/contacts"}));
     env.vars["XDG_DATA_HOME"] = "/data";
     EXPECT_EQ(vcarddir::ConfiguredRoots(env), (std::vector<std::string>{"/data/contacts"}));
     env.vars["XDG_DATA_HOME"] = "relative/data";  // not absolute: not used
-    EXPECT_EQ(vcarddir::ConfiguredRoots(env), (std::vector<std::string>{"/home/u/.local/share/contacts"}));
+    EXPECT_EQ(vcarddir::ConfiguredRoots(env),
+              (std::vector<std::string>{"/home/u/.local/share/contacts"}));
 
-    config.Write("ruxelab/vcard-dir.conf", "# my books\n\n/srv/cards/\n~/sync/contacts\nrelative\n");
+    config.Write("ruxelab/vcard-dir.conf",
+                 "# my books\n\n/srv/cards/\n~/sync/contacts\nrelative\n");
     EXPECT_EQ(vcarddir::ConfiguredRoots(env),
               (std::vector<std::string>{"/srv/cards", "/home/u/sync/contacts"}));
 

@@ -61,7 +61,8 @@ class KhardInterop : public ::testing::Test {
  protected:
     void SetUp() override {
         khard_ = Khard();
-        ASSERT_FALSE(khard_.empty()) << "khard is not installed (scripts/install-deps.sh installs it)";
+        ASSERT_FALSE(khard_.empty())
+            << "khard is not installed (scripts/install-deps.sh installs it)";
         books_ = dir_.path() + "/books";
         config_ = dir_.Write("khard.conf", "[addressbooks]\n[[work]]\npath = " + books_ +
                                                "/work\n[general]\neditor = /bin/false\n"
@@ -77,8 +78,8 @@ class KhardInterop : public ::testing::Test {
         const std::string answerFile = dir_.Write("answers", answers);
         const std::string command = khard_ + " -c " + config_ + " " + args + " <" + answerFile +
                                     " >" + dir_.path() + "/out 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0)
-            << command << "\n" << vcardtest::ReadFile(dir_.path() + "/out");
+        ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n"
+                                                   << vcardtest::ReadFile(dir_.path() + "/out");
     }
 
     TempDir dir_;
@@ -102,7 +103,8 @@ TEST_F(KhardInterop, ContactsKhardCreatesAndEditsImportWithTheirFields) {
     dir_.Write("karin.mail", "From: Karin Holm <karin@holm-privat.example>\nSubject: x\n\nhi\n");
     Run("add-email -a work -i " + dir_.path() + "/karin.mail", "y\ny\nhome\ny\ny\ny\n");
     dir_.Write("ole.mail", "From: Ole Berg <ole.berg@berg.example>\nSubject: x\n\nhi\n");
-    Run("add-email -a work -i " + dir_.path() + "/ole.mail", "y\nc\n\n\nBerg Shipping\ny\n\ny\ny\n");
+    Run("add-email -a work -i " + dir_.path() + "/ole.mail",
+        "y\nc\n\n\nBerg Shipping\ny\n\ny\ny\n");
 
     // Both the directory of collections and khard's own address book
     // directory work as the provider's directory.

@@ -61,14 +61,18 @@ class Picker : public ::testing::Test {
 };
 
 TEST_F(Picker, AScriptedAnswerNamesEntriesByNameUidOrIdentifier) {
-    setup_.env().Set("RUXELAB_VCARD_PICK",
-                     "1:Maja Lindqvist | 2:vds-0001\n# a comment\n3:urn:uuid:7b1c2d3e-4f50-4a61-8b72-93a4b5c6d7e8"
-                     "|1:vcf:apple/0D9E8F7A-6B5C-4D3E-8F21-A1B2C3D4E5F6.vcf#0D9E8F7A-6B5C-4D3E-8F21-A1B2C3D4E5F6");
+    setup_.env().Set(
+        "RUXELAB_VCARD_PICK",
+        "1:Maja Lindqvist | 2:vds-0001\n# a "
+        "comment\n3:urn:uuid:7b1c2d3e-4f50-4a61-8b72-93a4b5c6d7e8"
+        "|1:vcf:apple/"
+        "0D9E8F7A-6B5C-4D3E-8F21-A1B2C3D4E5F6.vcf#0D9E8F7A-6B5C-4D3E-8F21-A1B2C3D4E5F6");
     BookHandle book;
     ASSERT_EQ(Open(book), RUXEL_OK);
     // Persons first, then the list with its members' business views.
-    EXPECT_EQ(Picked(book), (std::vector<std::string>{"Maja Lindqvist/1", "J\xC3\xBCrgen M\xC3\xBCller/1",
-                                                      "Tom\xC3\xA1s Ferreira/2", "Cardiology Team[2]"}));
+    EXPECT_EQ(Picked(book),
+              (std::vector<std::string>{"Maja Lindqvist/1", "J\xC3\xBCrgen M\xC3\xBCller/1",
+                                        "Tom\xC3\xA1s Ferreira/2", "Cardiology Team[2]"}));
     // The home fax number was picked for the second well.
     EXPECT_STREQ(book.get()->Addresses[1].FaxNumber, "+49 30 7654321");
 }
@@ -89,8 +93,9 @@ TEST_F(Picker, AnAnswerThatCannotBeMetCancelsAndLeavesTheBook) {
     setup_.env().Set("RUXELAB_VCARD_PICK", "1:Maja Lindqvist");
     BookHandle book;
     ASSERT_EQ(Open(book), RUXEL_OK);
-    const char* answers[] = {"cancel", "1:Maja Lindqvist|1:Nobody Known", "3:Maja Lindqvist",
-                             "0:Maja Lindqvist", "x:Maja Lindqvist", "Maja Lindqvist"};
+    const char* answers[] = {"cancel",           "1:Maja Lindqvist|1:Nobody Known",
+                             "3:Maja Lindqvist", "0:Maja Lindqvist",
+                             "x:Maja Lindqvist", "Maja Lindqvist"};
     for (const char* a : answers) {
         setup_.env().Set("RUXELAB_VCARD_PICK", a);
         // Two wells only: well 3 does not exist.
@@ -154,7 +159,8 @@ class Terminal {
         const std::regex line("\\n  ([0-9]+)  " + name);
         std::string tail = seen_.substr(0);
         std::string last;
-        for (auto it = std::sregex_iterator(tail.begin(), tail.end(), line); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(tail.begin(), tail.end(), line);
+             it != std::sregex_iterator(); ++it) {
             last = (*it)[1];
         }
         return last;

@@ -58,8 +58,8 @@ struct Expected {
 };
 
 std::vector<std::string> FieldsOf(const AddrData& a) {
-    return {a.Honorific, a.Company,   a.Department, a.Title,     a.Street,
-            a.City,      a.State,     a.PostalCode, a.Country,   a.WorkPhone,
+    return {a.Honorific, a.Company,   a.Department,  a.Title,   a.Street,
+            a.City,      a.State,     a.PostalCode,  a.Country, a.WorkPhone,
             a.HomePhone, a.FaxNumber, a.MobilePhone, a.Email};
 }
 
@@ -68,38 +68,53 @@ TEST(ProviderImport, CardsInTheStylesOfRealProgramsImportWithEveryField) {
     BookHandle book;
     ASSERT_EQ(Load(book), RUXEL_OK);
     const Expected expected[] = {
-        {"Maja Lindqvist", "Fax",
+        {"Maja Lindqvist",
+         "Fax",
          {"Ms.", "Nordvik AB", "Logistics", "Dispatcher", "Hamngatan 4", "G\xC3\xB6teborg",
-          "V\xC3\xA4stra G\xC3\xB6taland", "411 06", "Sweden", "+46 31 700 10 00", "+46 31 27 27 27",
-          "+46 31 700 10 01", "+46 70 123 45 67", "maja.lindqvist@nordvik.example"}},
-        {"Maja Lindqvist", "Home",
-         {"Ms.", "", "", "", "Bj\xC3\xB6rkv\xC3\xA4gen 12", "M\xC3\xB6lndal", "", "431 30", "Sweden",
-          "+46 31 700 10 00", "+46 31 27 27 27", "+46 31 27 27 28", "+46 70 123 45 67",
+          "V\xC3\xA4stra G\xC3\xB6taland", "411 06", "Sweden", "+46 31 700 10 00",
+          "+46 31 27 27 27", "+46 31 700 10 01", "+46 70 123 45 67",
           "maja.lindqvist@nordvik.example"}},
-        {"Tom\xC3\xA1s Ferreira", "Fax",
-         {"", "Ferreira & Filhos", "Exporta\xC3\xA7\xC3\xA3o", "Director", "Rua Augusta 100", "Lisboa", "",
-          "1100-053", "Portugal", "+351 21 000 0001", "+351 21 999 0000", "+351 21 000 0002",
-          "+351 91 000 0003", "tomas@ferreira.example"}},
-        {"Priya Raman", "Fax",
-         {"", "Corp Example", "", "Engineer", "Tech Park, Block C", "Bengaluru", "KA", "560103", "India",
-          "+91 80 4000 0000", "", "+91 80 4000 0009", "+91 98450 00000", "priya.raman@corp.example"}},
-        {"Li Wei", "Home",
+        {"Maja Lindqvist",
+         "Home",
+         {"Ms.", "", "", "", "Bj\xC3\xB6rkv\xC3\xA4gen 12", "M\xC3\xB6lndal", "", "431 30",
+          "Sweden", "+46 31 700 10 00", "+46 31 27 27 27", "+46 31 27 27 28", "+46 70 123 45 67",
+          "maja.lindqvist@nordvik.example"}},
+        {"Tom\xC3\xA1s Ferreira",
+         "Fax",
+         {"", "Ferreira & Filhos", "Exporta\xC3\xA7\xC3\xA3o", "Director", "Rua Augusta 100",
+          "Lisboa", "", "1100-053", "Portugal", "+351 21 000 0001", "+351 21 999 0000",
+          "+351 21 000 0002", "+351 91 000 0003", "tomas@ferreira.example"}},
+        {"Priya Raman",
+         "Fax",
+         {"", "Corp Example", "", "Engineer", "Tech Park, Block C", "Bengaluru", "KA", "560103",
+          "India", "+91 80 4000 0000", "", "+91 80 4000 0009", "+91 98450 00000",
+          "priya.raman@corp.example"}},
+        {"Li Wei",
+         "Home",
          {"", "", "", "", "8 Chaoyang Rd", "Beijing", "", "100020", "China", "", "+86 10 6500 0001",
           "+86 10 6500 0002", "", ""}},
-        {"Dr. Chidi Okafor", "Fax",
-         {"Dr.", "Lagos General", "Cardiology", "Consultant", "Broad Street 1", "Lagos", "Lagos", "100001",
-          "Nigeria", "+234 1 555 0100", "", "+234 1 555 0102", "+234 802 555 0101",
+        {"Dr. Chidi Okafor",
+         "Fax",
+         {"Dr.", "Lagos General", "Cardiology", "Consultant", "Broad Street 1", "Lagos", "Lagos",
+          "100001", "Nigeria", "+234 1 555 0100", "", "+234 1 555 0102", "+234 802 555 0101",
           "chidi.okafor@lgh.example"}},
-        {"Dr. Chidi Okafor", "Home",
-         {"Dr.", "", "", "", "Admiralty Way 7", "Lekki", "Lagos", "106104", "Nigeria", "+234 1 555 0100", "",
-          "+234 1 555 0103", "+234 802 555 0101", "chidi.okafor@lgh.example"}},
-        {"J\xC3\xBCrgen M\xC3\xBCller", "Fax",
-         {"", "M\xC3\xBCller GmbH", "Vertrieb", "Leiter", "Stra\xC3\x9F" "e des 17. Juni 1", "Berlin", "Berlin",
-          "10623", "Deutschland", "+49 30 1234567", "+49 30 7777777", "+49 30 1234568", "+49 170 1234567",
+        {"Dr. Chidi Okafor",
+         "Home",
+         {"Dr.", "", "", "", "Admiralty Way 7", "Lekki", "Lagos", "106104", "Nigeria",
+          "+234 1 555 0100", "", "+234 1 555 0103", "+234 802 555 0101",
+          "chidi.okafor@lgh.example"}},
+        {"J\xC3\xBCrgen M\xC3\xBCller",
+         "Fax",
+         {"", "M\xC3\xBCller GmbH", "Vertrieb", "Leiter",
+          "Stra\xC3\x9F"
+          "e des 17. Juni 1",
+          "Berlin", "Berlin", "10623", "Deutschland", "+49 30 1234567", "+49 30 7777777",
+          "+49 30 1234568", "+49 170 1234567", "juergen@mueller.example"}},
+        {"J\xC3\xBCrgen M\xC3\xBCller",
+         "Home",
+         {"", "", "", "", "Am Wald 3", "Potsdam", "Brandenburg", "14467", "Deutschland",
+          "+49 30 1234567", "+49 30 7777777", "+49 30 7654321", "+49 170 1234567",
           "juergen@mueller.example"}},
-        {"J\xC3\xBCrgen M\xC3\xBCller", "Home",
-         {"", "", "", "", "Am Wald 3", "Potsdam", "Brandenburg", "14467", "Deutschland", "+49 30 1234567",
-          "+49 30 7777777", "+49 30 7654321", "+49 170 1234567", "juergen@mueller.example"}},
     };
     for (const Expected& e : expected) {
         const AddrData* a = View(book, e.name, e.alt);
@@ -117,10 +132,11 @@ TEST(ProviderImport, CardsInTheStylesOfRealProgramsImportWithEveryField) {
     // member that names no card.
     EXPECT_EQ(MemberNames(book, "Cardiology Team (Fax)"),
               (std::vector<std::string>{"Dr. Chidi Okafor", "Tom\xC3\xA1s Ferreira"}));
-    EXPECT_EQ(MemberNames(book, "Cardiology Team (Home)"), (std::vector<std::string>{"Dr. Chidi Okafor"}));
+    EXPECT_EQ(MemberNames(book, "Cardiology Team (Home)"),
+              (std::vector<std::string>{"Dr. Chidi Okafor"}));
     EXPECT_EQ(MemberNames(book, "Suppliers (Fax)"),
-              (std::vector<std::string>{"J\xC3\xBCrgen M\xC3\xBCller", "Maja Lindqvist", "Dr. Chidi Okafor",
-                                        "Tom\xC3\xA1s Ferreira"}));
+              (std::vector<std::string>{"J\xC3\xBCrgen M\xC3\xBCller", "Maja Lindqvist",
+                                        "Dr. Chidi Okafor", "Tom\xC3\xA1s Ferreira"}));
     EXPECT_EQ(MemberNames(book, "Suppliers (Mail)").size(), 4u);
     EXPECT_EQ(book.get()->Origin, 1);
 }
@@ -128,8 +144,9 @@ TEST(ProviderImport, CardsInTheStylesOfRealProgramsImportWithEveryField) {
 TEST(ProviderImport, WideTextReachesTheBookInTheSystemCodePage) {
     // The provider hands UTF-16; the library converts it to the code page.
     TempDir dir;
-    dir.Write("c/a.vcf", CrLf({"BEGIN:VCARD", "VERSION:4.0", "FN:\xE5\xB1\xB1\xE7\x94\xB0 \xE2\x82\xAC",
-                               "TEL;TYPE=fax:03-1234", "UID:a", "END:VCARD"}));
+    dir.Write("c/a.vcf",
+              CrLf({"BEGIN:VCARD", "VERSION:4.0", "FN:\xE5\xB1\xB1\xE7\x94\xB0 \xE2\x82\xAC",
+                    "TEL;TYPE=fax:03-1234", "UID:a", "END:VCARD"}));
     ProviderSetup setup({dir.path()});
     vcardtest::ScopedEnv env;
     env.Set("LC_ALL", "C");

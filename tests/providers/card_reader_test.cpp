@@ -29,6 +29,17 @@ std::string Value(const Card& card, const char* name) {
     return p != nullptr ? p->value : "<missing>";
 }
 
+// A text as a UTF-16 file with its byte order mark.
+std::string Utf16Le(const std::u16string& text, bool bigEndian = false) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+        const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
 struct ValueCase {
     const char* what;
     std::string text;
@@ -97,12 +108,9 @@ const ValueCase kValueCases[] = {
      "EMAIL", "q@example.org"},
     {"UTF-8 byte order mark",
      "\xEF\xBB\xBF" + CrLf({"BEGIN:VCARD", "VERSION:4.0", "FN:Bom", "END:VCARD"}), "FN", "Bom"},
-    {"UTF-16LE file",
-     std::string("\xFF\xFE"
-                 "B\0E\0G\0I\0N\0:\0V\0C\0A\0R\0D\0\n\0F\0N\0:\0\xE9\0\n\0"
-                 "E\0N\0D\0:\0V\0C\0A\0R\0D\0\n\0",
-                 62),
-     "FN", "\xC3\xA9"},
+    {"UTF-16LE file", Utf16Le(u"BEGIN:VCARD\nFN:\u00E9\U0001F600\nEND:VCARD\n"), "FN",
+     "\xC3\xA9\xF0\x9F\x98\x80"},
+    {"UTF-16BE file", Utf16Le(u"BEGIN:VCARD\nFN:\u4E2D\nEND:VCARD\n", true), "FN", "\xE4\xB8\xAD"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, CardValues, ::testing::ValuesIn(kValueCases));

@@ -1,0 +1,136 @@
+#include "card_reader.h"
+
+#include <string>
+
+#include "content_line.h"
+#include "text_codec.h"
+
+namespace vcarddir {
+
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != b[i]) return false;
+    }
+    return true;
+}
+
+// Whether the name and parameters of a line ask for quoted-printable.
+bool IsQuotedPrintable(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    const std::string_view head = line.substr(0, colon);
+    static constexpr std::string_view kWord = "QUOTED-PRINTABLE";
+    if (head.size() < kWord.size()) return false;
+    for (std::size_t i = 0; i + kWord.size() <= head.size(); ++i) {
+        if (SameLetters(head.substr(i, kWord.size()), kWord)) return true;
+    }
+    return false;
+}
+
+class CardBuilder {
+ public:
+    explicit CardBuilder(std::vector<Card>& out) : out_(out) {}
+
+    int version() const { return inCard_ ? card_.version : 30; }
+
+    void Line(std::string_view line) {
+        ContentLine split;
+        if (!SplitContentLine(line, version(), split)) return;
+        if (split.name == "BEGIN" && SameLetters(split.value, "VCARD")) {
+            if (inCard_ && lastName_ == "AGENT") {
+                ++nested_;
+                return;
+            }
+            if (nested_ == 0) Finish();
+            inCard_ = true;
+            card_ = Card{};
+            lastName_.clear();
+            return;
+        }
+        if (!inCard_) return;
+        if (split.name == "END" && SameLetters(split.value, "VCARD")) {
+            if (nested_ > 0) {
+                --nested_;
+            } else {
+                Finish();
+            }
+            return;
+        }
+        if (nested_ > 0) return;
+        lastName_ = split.name;
+        if (split.name == "VERSION") {
+            const std::string_view v = split.value;
+            if (v.substr(0, 1) == "2")
+                card_.version = 21;
+            else if (v.substr(0, 1) == "4")
+                card_.version = 40;
+            else
+                card_.version = 30;
+            return;
+        }
+        card_.properties.push_back(DecodeProperty(split, card_.version));
+    }
+
+    void Finish() {
+        if (inCard_) out_.push_back(std::move(card_));
+        inCard_ = false;
+        nested_ = 0;
+        card_ = Card{};
+    }
+
+ private:
+    std::vector<Card>& out_;
+    Card card_;
+    bool inCard_ = false;
+    int nested_ = 0;
+    std::string lastName_;
+};
+
+}  // namespace
+
+std::vector<Card> ReadCards(std::string_view fileBytes) {
+    const std::string text = FileBytesToUtf8(fileBytes);
+    std::vector<Card> cards;
+    CardBuilder builder(cards);
+    std::string logical;
+    bool haveLine = false;
+    bool quotedPrintable = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view physical(text.data() + pos, end - pos);
+        pos = end;
+        if (pos < text.size() && text[pos] == '\r') {
+            ++pos;
+            if (pos < text.size() && text[pos] == '\n') ++pos;
+        } else if (pos < text.size()) {
+            ++pos;  // LF
+        }
+
+        if (haveLine && quotedPrintable && !logical.empty() && logical.back() == '=') {
+            logical.pop_back();  // a soft line break
+            logical.append(physical);
+            continue;
+        }
+        if (haveLine && !physical.empty() && (physical[0] == ' ' || physical[0] == '\t')) {
+            // 2.1 keeps the blank that the fold was made at; 3.0 and 4.0
+            // drop it.
+            logical.append(builder.version() == 21 ? physical : physical.substr(1));
+            continue;
+        }
+        if (haveLine) builder.Line(logical);
+        logical.assign(physical);
+        haveLine = !physical.empty();
+        quotedPrintable = haveLine && IsQuotedPrintable(logical);
+    }
+    if (haveLine) builder.Line(logical);
+    builder.Finish();
+    return cards;
+}
+
+}  // namespace vcarddir

@@ -23,7 +23,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_O
 echo "== valgrind memcheck on the C programs =="
 windir=$(mktemp -d)
 for prog in build/tests/c_abi_test build/examples/ruxelab_example; do
-    (cd "$windir" && WINDIR="$windir" valgrind --quiet --error-exitcode=1 --leak-check=full \
+    (cd "$windir" && WINDIR="$windir" TMPDIR="$windir" valgrind --quiet --error-exitcode=1 --leak-check=full \
         --errors-for-leak-kinds=definite,indirect "$OLDPWD/$prog" >/dev/null)
 done
 rm -rf "$windir"

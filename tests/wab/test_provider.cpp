@@ -255,6 +255,7 @@ int32_t EntryGetContentsTable(RuxelProvEntry* self, uint32_t flags, RuxelProvTab
         return RUXEL_PROV_E_NO_SUPPORT;
     }
     if (entry.tableWithoutObject) return RUXEL_PROV_OK;
+    ++s.account.tables[object->entryId];
     wabtest::Object* t = NewObject("table of " + object->entryId);
     t->base.table.Ops = &kTableOps;
     t->entryId = object->entryId;

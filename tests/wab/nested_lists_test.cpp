@@ -98,6 +98,15 @@ Outcome OutcomeOf(AddrBook* book, int32_t status, const CheckSummary& summary) {
 
 const CheckOptions kOptions[] = {{16, 0, 0, 50}, {16, 1, 0, 50}};
 
+// Most seconds for a chain of 100,000 lists. Most of the time goes to the
+// test provider's own accounting of every object and buffer, which the
+// sanitizers slow down by twenty times.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kChainBound = 60.0;
+#else
+constexpr double kChainBound = 5.0;
+#endif
+
 class NestedListsTest : public wabtest::WabTest {
  protected:
     // The full load or the pick of the fixture, first by the recursive
@@ -323,16 +332,18 @@ TEST_F(NestedListsTest, AListMetOnManyPathsIsReadOnce) {
 
 class NestedListsScale : public NestedListsTest {
  protected:
-    // A chain of n lists, each holding the next and one of seven persons;
-    // the personal address book holds the first, the middle and the last.
+    // A chain of n lists, each holding the next; the last seven hold a
+    // person each as well. The personal address book holds the first, the
+    // middle and the last list.
     void Chain(int n) {
         P().Reset();
         for (int i = 0; i < 7; ++i) {
             FaxPerson("p" + std::to_string(i), "P" + std::to_string(i), std::to_string(100 + i));
         }
         for (int i = 0; i < n; ++i) {
-            std::vector<std::string> rows{"p" + std::to_string(i % 7)};
+            std::vector<std::string> rows;
             if (i + 1 < n) rows.push_back("l" + std::to_string(i + 1));
+            if (i >= n - 7) rows.push_back("p" + std::to_string(i - (n - 7)));
             List("l" + std::to_string(i), "L" + std::to_string(i), rows);
         }
         Root({"l0", "l" + std::to_string(n / 2), "l" + std::to_string(n - 1)});
@@ -370,7 +381,7 @@ TEST_F(NestedListsScale, AChainOfAHundredThousandListsTakesTimeInProportion) {
         Chain(100000);
         const double large = Run(picker, 100000);
         // Nothing recursive: the recursion overflowed the stack at 7,000.
-        EXPECT_LT(large, 5.0);
+        EXPECT_LT(large, kChainBound) << small << " s, " << large << " s";
         EXPECT_LT(large / std::max(small, 1e-3), 20.0) << small << " s, " << large << " s";
         for (const auto& [id, count] : P().account.tables) {
             ASSERT_LE(count, 1) << id;

@@ -242,18 +242,68 @@ int32_t AddrBook::Reconcile() {
             }
         }
         // 3. Groups left without members.
-        for (uint32_t g = 0; g < GroupCount;) {
-            if (Groups[g].MemberCount != 0) {
-                ++g;
-                continue;
-            }
-            DropSelectDialReferences(RUXEL_KIND_GROUP, g);
-            Groups.MoveDown(g, GroupCount);
-            Groups.Resize(GroupCount - 1);  // shrinking cannot fail
-            --GroupCount;
-        }
+        DropEmptyGroups();
     }
     return BuildMemberList();
+}
+
+void AddrBook::DropEmptyGroups() {
+    uint32_t empty = 0;
+    bool named = false;
+    for (uint32_t g = 0; g < GroupCount; ++g) empty += Groups[g].MemberCount == 0 ? 1 : 0;
+    if (empty == 0) return;
+    for (uint32_t i = 0; i < SelectDialCount && !named; ++i) {
+        named = SelectDial[i].Kind == RUXEL_KIND_GROUP;
+    }
+    // The new position of every group (kNoGroup for an empty one), so that
+    // the select-dial list is renumbered in one pass: the same result as
+    // removing the empty groups one by one, each removal dropping the entries
+    // that name the group and moving later group entries down.
+    constexpr uint32_t kNoGroup = UINT32_MAX;
+    ruxel::RecordArray<uint32_t> moved;
+    if (named && !moved.Resize(GroupCount)) {
+        DropEmptyGroupsOneByOne();  // no memory for the table: the slow way
+        return;
+    }
+    uint32_t kept = 0;
+    for (uint32_t g = 0; g < GroupCount; ++g) {
+        const bool keep = Groups[g].MemberCount != 0;
+        if (named) moved[g] = keep ? kept : kNoGroup;
+        if (!keep) continue;
+        if (kept != g) Groups[kept] = Groups[g];
+        ++kept;
+    }
+    if (named) {
+        // Step 1 has already dropped the group entries that name no group.
+        uint32_t entries = 0;
+        for (uint32_t i = 0; i < SelectDialCount; ++i) {
+            SelectDialData entry = SelectDial[i];
+            if (entry.Kind == RUXEL_KIND_GROUP && entry.Index < moved.Size()) {
+                if (moved[entry.Index] == kNoGroup) continue;
+                entry.Index = moved[entry.Index];
+            } else if (entry.Kind == RUXEL_KIND_GROUP) {
+                entry.Index -= empty;  // past every group: below it all went
+            }
+            SelectDial[entries++] = entry;
+        }
+        SelectDialCount = entries;
+    }
+    ShrinkSelectDial();
+    GroupCount = kept;
+    Groups.Resize(GroupCount);  // shrinking cannot fail
+}
+
+void AddrBook::DropEmptyGroupsOneByOne() {
+    for (uint32_t g = 0; g < GroupCount;) {
+        if (Groups[g].MemberCount != 0) {
+            ++g;
+            continue;
+        }
+        DropSelectDialReferences(RUXEL_KIND_GROUP, g);
+        Groups.MoveDown(g, GroupCount);
+        Groups.Resize(GroupCount - 1);  // shrinking cannot fail
+        --GroupCount;
+    }
 }
 
 bool AddrBook::IsAcceptable(const AddrData& address, uint32_t filter) {

@@ -86,6 +86,10 @@ struct AddrBook {
     // Removes select-dial entry i (later entries move down).
     void RemoveSelectDialEntry(uint32_t i);
     void ShrinkSelectDial();
+    // Removes the groups without members, renumbering the select-dial list.
+    void DropEmptyGroups();
+    // The same, one group at a time (when the renumbering table cannot be had).
+    void DropEmptyGroupsOneByOne();
     void ExpandAddress(uint32_t a);
     void ExpandGroup(uint32_t g);
 };

@@ -1,7 +1,7 @@
 #include "wab/contact_import.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -330,11 +330,82 @@ int32_t ContactImport::StoreView(AddrData& record, GroupData* members, bool top)
 
 // ---- Distribution lists --------------------------------------------------
 
-bool ContactImport::OnPath(const EntryId& id) const {
-    for (const ListPath* p = path_; p != nullptr; p = p->outer) {
-        if (p->id.size == id.size && std::memcmp(p->id.bytes, id.bytes, id.size) == 0) return true;
+// A list is read from the provider once per import and expanded once per
+// view; where it is met again its expansion is merged as it came out
+// (nothing in picker mode, where every view it holds has been taken once
+// already). An expansion depends on the lists above it only where lists
+// reach each other (a cycle): a list met again on its own path is passed
+// over. So the expansion of a list is kept for later only when the list is
+// the first of its cycle that the walk entered; inside a cycle the walk
+// passes over the lists it has already expanded, whose members are then
+// already among those gathered (as every further path through the cycle
+// would find them again).
+
+namespace {
+
+// The slot of a view: the picker takes every view other than home fax and
+// mail as the business fax view.
+uint32_t SlotOf(uint32_t view) { return view == kViewHomeFax ? 1 : view == kViewMail ? 2 : 0; }
+
+std::string_view IdText(const EntryId& id) {
+    return std::string_view(reinterpret_cast<const char*>(id.bytes), id.size);
+}
+
+}  // namespace
+
+int32_t ContactImport::ReadList(uint32_t list) {
+    if (lists_[list].read != ListGraph::Read::NotYet) return lists_[list].status;
+    const std::string_view key = lists_[list].id;
+    EntryId id;
+    id.size = static_cast<uint32_t>(key.size());
+    id.bytes = reinterpret_cast<const uint8_t*>(key.data());
+    const auto fail = [&](int32_t status) {
+        lists_[list].read = ListGraph::Read::Failed;
+        lists_[list].status = status;
+        return status;
+    };
+    EntryRef entry;
+    uint32_t type = 0;
+    RuxelProvAddrBook* provider = session_.ProviderBook;
+    if (provider->Ops->OpenEntry(provider, id.size, id.bytes, nullptr, MAPI_BEST_ACCESS, &type,
+                                 entry.Out()) != RUXEL_PROV_OK ||
+        (type == RUXEL_OBJ_DISTLIST && entry.Get() == nullptr)) {
+        return fail(RUXEL_E_WAB_LIST_OPEN);
     }
-    return false;
+    if (type != RUXEL_OBJ_DISTLIST) return fail(RUXEL_E_LIST_NOT_DISTLIST);
+    TableRef table;
+    RuxelProvEntry* object = entry.Get();
+    if (object->Ops->GetContentsTable(object, 0, table.Out()) != RUXEL_PROV_OK ||
+        table.Get() == nullptr) {
+        return fail(RUXEL_E_WAB_LIST_TABLE);
+    }
+    RuxelProvTable* rows = table.Get();
+    if (rows->Ops->SeekRow(rows, RUXEL_SEEK_BEGINNING, 0, nullptr) != RUXEL_PROV_OK) {
+        return fail(RUXEL_E_WAB_LIST_SEEK);
+    }
+    const uint32_t first = lists_.RowCount();
+    int32_t status = RUXEL_OK;
+    RowSetHolder set(session_);
+    for (;;) {
+        if (rows->Ops->QueryRows(rows, 1, 0, set.Out()) != RUXEL_PROV_OK) {
+            // The rows before stay: they are imported, but the list gives
+            // nothing.
+            status = RUXEL_E_WAB_LIST_QUERY_ROWS;
+            break;
+        }
+        if (set.Get() == nullptr || set.Get()->RowCount == 0) break;
+        const RuxelRow* got = RowsOf(*set.Get());
+        for (uint32_t i = 0; i < set.Get()->RowCount; ++i) {
+            const EntryId member = RowEntryId(got[i]);
+            lists_.AppendRow(member.bytes, member.size, member.Present());
+        }
+    }
+    ListGraph::List& read = lists_[list];
+    read.firstRow = first;
+    read.rowCount = lists_.RowCount() - first;
+    read.status = status;
+    read.read = ListGraph::Read::Done;
+    return status;
 }
 
 int32_t ContactImport::ImportList(const RuxelRow& row, GroupData* members, bool top,
@@ -343,77 +414,186 @@ int32_t ContactImport::ImportList(const RuxelRow& row, GroupData* members, bool 
     char name[kGroupNameKept + 1] = {};
     ReadText(FindValueById(row, PR_DISPLAY_NAME), name, kGroupNameKept, 0, nullptr);
     if (!id.Present()) return RUXEL_E_LIST_NO_ID;
-    // A list that contains itself, directly or through other lists, is
-    // expanded once on each path.
-    if (OnPath(id)) return RUXEL_OK;
 
     if (session_.PickerMode && top && !book_->checker.CheckGroupName(name)) return RUXEL_OK;
 
-    EntryRef list;
-    uint32_t type = 0;
-    RuxelProvAddrBook* provider = session_.ProviderBook;
-    if (provider->Ops->OpenEntry(provider, id.size, id.bytes, nullptr, MAPI_BEST_ACCESS, &type,
-                                 list.Out()) != RUXEL_PROV_OK ||
-        (type == RUXEL_OBJ_DISTLIST && list.Get() == nullptr)) {
-        return RUXEL_E_WAB_LIST_OPEN;
-    }
-    if (type != RUXEL_OBJ_DISTLIST) return RUXEL_E_LIST_NOT_DISTLIST;
-    TableRef table;
-    RuxelProvEntry* object = list.Get();
-    if (object->Ops->GetContentsTable(object, 0, table.Out()) != RUXEL_PROV_OK ||
-        table.Get() == nullptr) {
-        return RUXEL_E_WAB_LIST_TABLE;
-    }
-    RuxelProvTable* rows = table.Get();
-    if (rows->Ops->SeekRow(rows, RUXEL_SEEK_BEGINNING, 0, nullptr) != RUXEL_PROV_OK) {
-        return RUXEL_E_WAB_LIST_SEEK;
+    uint32_t list = lists_.Find(IdText(id));
+    if (list == ListGraph::kNone) list = lists_.Add(IdText(id));
+    if (const int32_t read = ReadList(list); lists_[list].read == ListGraph::Read::Failed) {
+        return read;
     }
 
     const bool allViews = !session_.PickerMode && view == kViewAll;
     const bool mailGroup = (book_->SendFilter & RUXEL_FILTER_EMAIL) != 0;
     GroupData groups[3] = {};
+    uint32_t views[3] = {view, 0, 0};
+    uint32_t used = 1;
     if (allViews) {
         for (int i = 0; i < 3; ++i) {
             StoreText(groups[i].Name, ViewGroupName(name, session_.Labels[i]));
         }
+        views[0] = kViewBusinessFax;
+        views[1] = kViewHomeFax;
+        views[2] = kViewMail;
+        used = mailGroup ? 3 : 2;
     } else {
         StoreText(groups[0].Name, std::string_view(name));
     }
 
-    const ListPath here{id, path_};
-    const PathStep step(path_, &here);
-    RowSetHolder set(session_);
-    int32_t status = RUXEL_OK;
-    for (;;) {
-        if (rows->Ops->QueryRows(rows, 1, 0, set.Out()) != RUXEL_PROV_OK) {
-            status = RUXEL_E_WAB_LIST_QUERY_ROWS;
-            break;
+    // Each view whose expansion is not known yet is walked; the walks of
+    // the views go through the list's rows together, row by row, as the
+    // views of each row are imported in turn.
+    Walk walks[3];
+    bool walking[3] = {};
+    for (uint32_t i = 0; i < used; ++i) {
+        const uint32_t memo = lists_[list].memo[SlotOf(views[i])];
+        if (memo != ListGraph::kNone) {
+            if (!session_.PickerMode) MergeMembers(groups[i], lists_.Memo(memo));
+            continue;
         }
-        if (set.Get() == nullptr || set.Get()->RowCount == 0) break;
-        const RuxelRow* got = RowsOf(*set.Get());
-        for (uint32_t i = 0; i < set.Get()->RowCount; ++i) {
-            if (allViews) {
-                ImportEntry(&got[i], &groups[0], false, kViewBusinessFax, true, true);
-                ImportEntry(&got[i], &groups[1], false, kViewHomeFax, true, true);
-                if (mailGroup) ImportEntry(&got[i], &groups[2], false, kViewMail, true, true);
-            } else {
-                ImportEntry(&got[i], &groups[0], false, view, true, true);
-            }
+        walking[i] = true;
+        BeginWalk(walks[i], list, views[i]);
+    }
+    const uint32_t first = lists_[list].firstRow;
+    const uint32_t rows = lists_[list].rowCount;
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t i = 0; i < used; ++i) {
+            if (!walking[i]) continue;
+            WalkRow(walks[i], lists_.Row(first + r));
+            WalkNested(walks[i]);
         }
     }
-    if (status < 0) return status;  // a broken list gives nothing
+    for (uint32_t i = 0; i < used; ++i) {
+        if (!walking[i]) continue;
+        MergeMembers(groups[i], walks[i].frames.back().group);
+        LeaveList(walks[i]);
+    }
+    if (lists_[list].status < 0) return lists_[list].status;  // a broken list gives nothing
 
     if (members != nullptr) MergeMembers(*members, groups[0]);
     if (top) {
-        if (allViews) {
-            StoreGroup(groups[0]);
-            StoreGroup(groups[1]);
-            if (mailGroup) StoreGroup(groups[2]);
-        } else {
-            StoreGroup(groups[0]);
-        }
+        for (uint32_t i = 0; i < used; ++i) StoreGroup(groups[i]);
     }
     return RUXEL_OK;
+}
+
+void ContactImport::BeginWalk(Walk& walk, uint32_t list, uint32_t view) {
+    walk.id = ++walks_;
+    walk.slot = SlotOf(view);
+    walk.view = view;
+    walk.frames.reserve(16);
+    EnterList(walk, list);
+}
+
+void ContactImport::WalkNested(Walk& walk) {
+    while (walk.frames.size() > 1) {
+        Frame& top = walk.frames.back();
+        const ListGraph::List& list = lists_[top.list];
+        if (top.next < list.rowCount) {
+            const ListGraph::MemberRow member = lists_.Row(list.firstRow + top.next++);
+            WalkRow(walk, member);
+        } else {
+            LeaveList(walk);
+        }
+    }
+}
+
+void ContactImport::WalkRow(Walk& walk, const ListGraph::MemberRow& member) {
+    if (!member.present) return;  // no identifier: passed over
+    RuxelPropValue value{};
+    value.Tag = PR_ENTRYID;
+    value.Value.Binary.Count = member.size;
+    value.Value.Binary.Bytes = lists_.Bytes(member);
+    RuxelRow row{};
+    row.ValueCount = 1;
+    row.Values = &value;
+    const EntryId id = RowEntryId(row);
+
+    uint32_t list = lists_.Find(IdText(id));
+    if (list == ListGraph::kNone) {
+        uint32_t type = 0;
+        if (EntryObjectType(row, &type) < 0) return;
+        if (type == RUXEL_OBJ_PERSON) {
+            ImportMemberPerson(row, walk.frames.back().group, walk.view);
+            return;
+        }
+        if (type != RUXEL_OBJ_DISTLIST) return;
+        list = lists_.Add(IdText(id));
+    }
+    EnterList(walk, list);
+}
+
+void ContactImport::EnterList(Walk& walk, uint32_t list) {
+    const ListGraph::Mark mark = lists_[list].marks[walk.slot];
+    const bool entered = mark.walk == walk.id;
+    if (!walk.frames.empty()) {
+        ListGraph::Mark& here = lists_[walk.frames.back().list].marks[walk.slot];
+        // A list on its own path is passed over: it reaches back. So is a
+        // list this walk has expanded inside a cycle that is still open:
+        // what it reaches is gathered already.
+        if (entered && (mark.onPath || mark.open)) {
+            here.low = std::min(here.low, mark.index);
+            return;
+        }
+        ReadList(list);
+        const ListGraph::List& met = lists_[list];
+        if (met.read == ListGraph::Read::Failed) return;
+        const uint32_t memo = met.memo[walk.slot];
+        if (memo != ListGraph::kNone && !lists_.OnPath(met.cycle, walk.slot, walk.id)) {
+            // Expanded before, with nothing of its cycle on the path: the
+            // same members again (a broken list gives nothing).
+            if (!session_.PickerMode && met.status >= 0) {
+                MergeMembers(walk.frames.back().group, lists_.Memo(memo));
+            }
+            return;
+        }
+        // Not expanded yet from here: a list of a closed cycle without an
+        // expansion of its own is walked again, and then keeps one.
+    }
+    ListGraph::List& entering = lists_[list];
+    ++walk.entered;
+    walk.open.push_back(list);
+    walk.frames.push_back(Frame{list, 0, GroupData{}});
+    entering.marks[walk.slot] = ListGraph::Mark{walk.id, walk.entered, walk.entered, true, true};
+    if (entering.cycle != ListGraph::kNone) lists_.EnterPath(entering.cycle, walk.slot, walk.id);
+}
+
+void ContactImport::LeaveList(Walk& walk) {
+    const Frame& done = walk.frames.back();
+    ListGraph::List& list = lists_[done.list];
+    ListGraph::Mark& mark = list.marks[walk.slot];
+    mark.onPath = false;
+    if (list.cycle != ListGraph::kNone) lists_.LeavePath(list.cycle, walk.slot, walk.id);
+    if (mark.low == mark.index) {
+        // The first list of its cycle on the path: the cycle is closed, and
+        // this list's expansion no longer depends on the path.
+        const uint32_t cycle = list.cycle != ListGraph::kNone ? list.cycle : lists_.NewCycle();
+        for (;;) {
+            const uint32_t member = walk.open.back();
+            walk.open.pop_back();
+            lists_[member].marks[walk.slot].open = false;
+            if (lists_[member].cycle == ListGraph::kNone) lists_[member].cycle = cycle;
+            if (member == done.list) break;
+        }
+        list.memo[walk.slot] = lists_.SaveMemo(done.group);
+    }
+    if (walk.frames.size() > 1) {
+        Frame& outer = walk.frames[walk.frames.size() - 2];
+        ListGraph::Mark& outerMark = lists_[outer.list].marks[walk.slot];
+        outerMark.low = std::min(outerMark.low, mark.low);
+        if (list.status >= 0) MergeMembers(outer.group, done.group);
+    }
+    walk.frames.pop_back();
+}
+
+void ContactImport::ImportMemberPerson(const RuxelRow& row, GroupData& members, uint32_t view) {
+    int32_t status = RUXEL_OK;
+    try {
+        status = ImportPerson(row, &members, false, view);
+    } catch (const std::bad_alloc&) {
+        status = RUXEL_E_ALLOC_SEEN_SET;
+    }
+    NoteAllocationFailure(status);
 }
 
 int32_t ContactImport::StoreGroup(const GroupData& group) {

@@ -3,6 +3,14 @@
 // each list up to three groups of its members' views. The full load runs it
 // over the personal address book; the recipient picker runs it in picker mode
 // over the chosen recipients.
+//
+// Nested lists are flattened into the groups of the list that holds them. A
+// list is read from the provider once per import and expanded once per view
+// (its expansion is kept and merged again wherever the list is met), walking
+// the nesting with a stack of its own, so that neither the depth of the
+// nesting nor the number of paths through it costs more than the lists and
+// rows there are (inside a set of lists that all reach each other, once per
+// list of the set).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +18,7 @@
 #include "ruxelab.h"
 #include "ruxelab_provider.h"
 #include "wab/ab_session.h"
+#include "wab/list_graph.h"
 #include "wab/provider_refs.h"
 
 namespace ruxel {
@@ -44,25 +53,22 @@ class ContactImport {
     static void MergeMembers(GroupData& destination, const GroupData& source);
 
  private:
-    // A list being expanded, linked to the lists that contain it on the
-    // current path: a list met again on its own path is passed over.
-    struct ListPath {
-        EntryId id;
-        const ListPath* outer;
+    // One walk over nested lists at one view: the lists on its path, each
+    // with the group its rows are gathered into, and the lists it has
+    // entered whose cycle is not closed yet. A walk starts at a list of the
+    // top level and runs without recursion.
+    struct Frame {
+        uint32_t list;
+        uint32_t next;  // its next member row
+        GroupData group;
     };
-    // Enters a list on the path for the length of a scope.
-    class PathStep {
-     public:
-        PathStep(const ListPath*& path, const ListPath* step) : path_(path), outer_(path) {
-            path_ = step;
-        }
-        ~PathStep() { path_ = outer_; }
-        PathStep(const PathStep&) = delete;
-        PathStep& operator=(const PathStep&) = delete;
-
-     private:
-        const ListPath*& path_;
-        const ListPath* outer_;
+    struct Walk {
+        uint32_t id = 0;
+        uint32_t slot = 0;
+        uint32_t view = 0;
+        uint32_t entered = 0;
+        BlockVector<Frame> frames;
+        BlockVector<uint32_t> open;
     };
 
     int32_t ImportEntryBody(const RuxelRow* row, GroupData* members, bool top, uint32_t view,
@@ -74,13 +80,30 @@ class ContactImport {
     int32_t StoreView(AddrData& record, GroupData* members, bool top);
     int32_t ImportList(const RuxelRow& row, GroupData* members, bool top, uint32_t view);
     int32_t StoreGroup(const GroupData& group);
-    bool OnPath(const EntryId& id) const;
+
+    // The list with this identifier, read from the provider on first use
+    // (open, contents table, every row): its reading's status.
+    int32_t ReadList(uint32_t list);
+    // Starts a walk at a top-level list.
+    void BeginWalk(Walk& walk, uint32_t list, uint32_t view);
+    // One member row of the list on top of the walk's path.
+    void WalkRow(Walk& walk, const ListGraph::MemberRow& member);
+    // Walks on until the path is back at its first list.
+    void WalkNested(Walk& walk);
+    // Enters a list met again or for the first time in a row of the walk.
+    void EnterList(Walk& walk, uint32_t list);
+    // The list on top of the path is done: closes its cycle when it is the
+    // first of it on the path, and hands its members to the list below.
+    void LeaveList(Walk& walk);
+    // A person met in a row below the top level.
+    void ImportMemberPerson(const RuxelRow& row, GroupData& members, uint32_t view);
     // Adds a select-dial entry; the book's own status is not looked at.
     void AddSelectDial(uint32_t index, uint32_t kind);
 
     AbSession& session_;
     AddrBook* book_;  // the session's target book
-    const ListPath* path_ = nullptr;
+    ListGraph lists_;
+    uint32_t walks_ = 0;
     int32_t allocationFailure_ = 0;
 };
 

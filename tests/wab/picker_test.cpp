@@ -194,6 +194,24 @@ TEST_F(PickerTest, TheNextDialogOpensWithThePreviousPicks) {
     EXPECT_EQ(Session()->LastPick, nullptr);
 }
 
+TEST_F(PickerTest, APickWhoseRowNamesNoIdBytesComesBackToTheNextDialog) {
+    // The provider hands out a row whose identifier has a size but no bytes;
+    // the pick is passed over, and the next dialog gets the list back whole.
+    P().entries["b"].rowIdBytesAbsent = true;
+    Dialogs({{DialogResult::Confirm, {{"b", MAPI_TO}, {"c", MAPI_TO}}},
+             {DialogResult::Confirm, {{"c", MAPI_TO}}}});
+    BookHandle book;
+    CheckOptions options = Options(0);
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
+    EXPECT_EQ(ruxel::test::AddressNames(book), (std::vector<std::string>{"Cy"}));
+    ASSERT_EQ(ruxelOpenWAB(Session(), book, nullptr, &options, nullptr), RUXEL_OK);
+    ASSERT_EQ(P().account.dialogs.size(), 2u);
+    const auto& in = P().account.dialogs[1].incoming;
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_EQ(in[0].id, "");
+    EXPECT_EQ(in[1].id, "c");
+}
+
 TEST_F(PickerTest, ATemporaryConnectionGivesItsPicksBack) {
     Dialogs({{DialogResult::Confirm, {{"a", MAPI_TO}}}});
     BookHandle book;

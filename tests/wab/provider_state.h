@@ -119,7 +119,8 @@ struct Account {
     std::vector<int32_t> seekArgs;
     std::vector<int32_t> queryRowCounts;
     std::vector<DialogCall> dialogs;
-    std::map<std::string, int> opens;  // OpenEntry calls per entry id
+    std::map<std::string, int> opens;   // OpenEntry calls per entry id
+    std::map<std::string, int> tables;  // tables handed out per entry id
 };
 
 // A buffer handed out, with the parts freed together with it.

@@ -255,6 +255,7 @@ int32_t EntryGetContentsTable(RuxelProvEntry* self, uint32_t flags, RuxelProvTab
         return RUXEL_PROV_E_NO_SUPPORT;
     }
     if (entry.tableWithoutObject) return RUXEL_PROV_OK;
+    ++s.account.tables[object->entryId];
     wabtest::Object* t = NewObject("table of " + object->entryId);
     t->base.table.Ops = &kTableOps;
     t->entryId = object->entryId;
@@ -410,8 +411,13 @@ void RecordDialog(void* ownerWindow, const ADRPARM* params, const RuxelRowSet* i
             for (uint32_t v = 0; v < rows[i].ValueCount; ++v) {
                 const RuxelPropValue& value = rows[i].Values[v];
                 if (value.Tag == PR_ENTRYID) {
-                    pick.id.assign(reinterpret_cast<const char*>(value.Value.Binary.Bytes),
-                                   value.Value.Binary.Count);
+                    // A row may name its entry without bytes (the fault of
+                    // rowIdBytesAbsent): it is recorded with an empty id.
+                    const uint8_t* bytes = value.Value.Binary.Bytes;
+                    if (bytes != nullptr) {
+                        pick.id.assign(reinterpret_cast<const char*>(bytes),
+                                       value.Value.Binary.Count);
+                    }
                 } else if (value.Tag == PR_RECIPIENT_TYPE) {
                     pick.well = static_cast<uint32_t>(value.Value.Long);
                     pick.withWell = true;

@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, only what this machine lacks for building
-# and testing ruxelab. Usage: scripts/install-deps.sh [extra-package ...]
+# and testing ruxelab. Usage: scripts/install-deps.sh [--win32] [extra-package ...]
+# --win32 adds the 32-bit Windows cross toolchain, Wine and GoogleTest's
+# sources (built with that toolchain), with the i386 architecture that Wine's
+# 32-bit half needs.
 set -euo pipefail
 
+win32=0
+if [ "${1:-}" = "--win32" ]; then
+    win32=1
+    shift
+fi
 wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind "$@")
+if [ "$win32" -eq 1 ]; then
+    wanted+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
+fi
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+
+if [ "$win32" -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+    "${sudo_cmd[@]}" apt-get update
+fi
 missing=()
 for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
@@ -13,8 +32,5 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 echo "installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}" ||
     { "${sudo_cmd[@]}" apt-get update && "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; }

@@ -1,7 +1,6 @@
 #include "book/book_io.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 
 #include "frame/library_state.h"
@@ -122,7 +121,7 @@ int32_t SaveSettings(const AddrBook& book, uint32_t flags) try {
     }
     return settings.Save();
 } catch (const std::bad_alloc&) {
-    SetLastError(ENOMEM);
+    SetLastError(platform::kNoMemoryError);
     return RUXEL_E_FILE_WRITE;
 }
 
@@ -158,7 +157,7 @@ int32_t SaveBook(AddrBook& book, const char* path, uint32_t flags) {
                                 book.Groups.Data());
     } catch (const std::bad_alloc&) {
         // Closing without a complete WriteBook keeps the old file.
-        status = CardFile::ReportFailure(RUXEL_E_FILE_WRITE, ENOMEM);
+        status = CardFile::ReportFailure(RUXEL_E_FILE_WRITE, platform::kNoMemoryError);
     }
     // The close puts the new file in place: its failure is the save's.
     const int32_t closed = file.Close();

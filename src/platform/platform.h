@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ruxel::platform {
 
@@ -67,15 +68,42 @@ inline std::size_t CharLength(CodePage cp, unsigned char lead) {
 
 // ---- Directories and errors ----------------------------------------------
 
-// The directory that stands in for the system's Windows directory: $WINDIR
-// when set and not empty, else the directory fixed at build time. Read
-// afresh at every call.
+// The system's Windows directory, asked afresh at every call. On Windows the
+// system's own answer (GetWindowsDirectoryA), or the directory a test put in
+// its place (OverrideWindowsDirectory); elsewhere the directory that stands
+// in for it: $WINDIR when set and not empty, else the directory fixed at
+// build time.
 std::string WindowsDirectory();
-// Joins a file name to a directory with "/".
+// Joins a file name to a directory with the system's separator: "\" on
+// Windows ("%s\%s"), "/" elsewhere.
 std::string JoinPath(const std::string& dir, const std::string& name);
+// True when path is a bare file name, one that names no directory of its
+// own: on Windows it holds no "\", no "/" and no drive ("C:"); elsewhere
+// no "/".
+bool IsBareFileName(std::string_view path);
 
-// The calling thread's last OS error (errno).
+// The calling thread's last OS error: errno, or GetLastError() on Windows.
 int32_t LastOsError();
+
+// ---- Error codes -----------------------------------------------------------
+//
+// Every error code the layers above see is the system's own (an errno value,
+// or a GetLastError() value on Windows); they ask these questions instead of
+// naming codes of one system.
+
+// The file, or a directory on its path, does not exist.
+bool IsMissingError(int32_t error);
+// Another open of the file (in this process or another) holds it in a way
+// that the requested mode's sharing rules do not allow.
+bool IsLockedError(int32_t error);
+// The path names a directory where a file was expected.
+bool IsDirectoryError(int32_t error);
+
+// The system's codes for the failures the library finds and reports itself.
+extern const int32_t kNoMemoryError;         // ENOMEM, ERROR_NOT_ENOUGH_MEMORY
+extern const int32_t kInvalidArgumentError;  // EINVAL, ERROR_INVALID_PARAMETER
+extern const int32_t kNameTooLongError;      // ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE
+extern const int32_t kIoError;               // EIO, ERROR_WRITE_FAULT
 
 // ---- Test hooks ----------------------------------------------------------
 
@@ -98,6 +126,9 @@ struct Hooks {
     // Code page forced by a test; used when hasCodePage is set.
     bool hasCodePage = false;
     CodePage codePage = CodePage::Utf8;
+    // Windows: the directory that WindowsDirectory reports, set by a test;
+    // used when not empty.
+    char windowsDirectory[260] = {};
     // System family and major version the provider loader sees (see
     // platform/library.h); used when hasSystemVersion is set.
     bool hasSystemVersion = false;
@@ -106,7 +137,7 @@ struct Hooks {
     // File operations counted per kind (always counted; reset by arming).
     uint64_t fileOpCount[kFileOpKinds] = {};
     // Fail the n-th file operation of a kind (1-based, counted from arming)
-    // with the given errno; 0: never.
+    // with the given system error code; 0: never.
     uint64_t failFileOpAt[kFileOpKinds] = {};
     int32_t failFileOpError[kFileOpKinds] = {};
 };
@@ -118,8 +149,15 @@ void FailNthAllocation(uint64_t n);
 // Forces the code page (tests); ClearCodePageOverride goes back to the locale.
 void OverrideCodePage(CodePage cp);
 void ClearCodePageOverride();
+#ifdef _WIN32
+// Puts dir in place of the Windows directory (tests); an empty dir, or one
+// of 260 bytes or more, goes back to the system's. (Elsewhere tests set
+// WINDIR.)
+void OverrideWindowsDirectory(const std::string& dir);
+#endif
 // Arms the file hook: the n-th operation of kind op from now on fails with
-// errno `error` (0 disarms that kind). Resets that kind's count.
+// the system error code `error` (0 disarms that kind). Resets that kind's
+// count.
 void FailNthFileOp(FileOp op, uint64_t n, int32_t error);
 // Disarms every kind and resets every count.
 void ClearFileOpFailures();

@@ -1,6 +1,5 @@
 #include "settings/settings_store.h"
 
-#include <cerrno>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -25,14 +24,15 @@ int32_t OpenWaiting(platform::File& file, const char* path, platform::FileMode m
         // The settings file belongs to the whole application: it keeps the
         // mode it has (the permission step is for card files only).
         const int32_t error = file.Open(path, mode, platform::FilePermissions::Keep);
-        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) return error;
+        if (!platform::IsLockedError(error) || std::chrono::steady_clock::now() >= giveUp)
+            return error;
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(10)) pause *= 2;
     }
 }
 
 int32_t WriteFailed(int32_t error) {
-    SetLastError(error != 0 ? error : EIO);
+    SetLastError(error != 0 ? error : platform::kIoError);
     return RUXEL_E_FILE_WRITE;
 }
 
@@ -42,7 +42,8 @@ std::optional<std::string> Read(const char* path, int32_t* error) {
     platform::File file;
     if (const int32_t refused = OpenWaiting(file, path, platform::FileMode::ReadShared)) {
         // Missing, or a directory where the file should be: no settings.
-        const bool absent = refused == ENOENT || refused == ENOTDIR || refused == EISDIR;
+        const bool absent =
+            platform::IsMissingError(refused) || platform::IsDirectoryError(refused);
         if (!absent && error != nullptr) *error = refused;
         return std::nullopt;
     }
@@ -50,7 +51,7 @@ std::optional<std::string> Read(const char* path, int32_t* error) {
     if (!file.ReadAll(bytes)) {
         // A file that does not fit in memory is not an empty file: its
         // reader must fail rather than take its keys for missing.
-        if (file.ReadError() == ENOMEM) throw std::bad_alloc();
+        if (file.ReadError() == platform::kNoMemoryError) throw std::bad_alloc();
         if (error != nullptr) *error = file.ReadError();
         return std::nullopt;
     }
@@ -85,7 +86,7 @@ int32_t Update(const char* path, const IniChanges& changes) {
         file.Write(composed);
     } catch (const std::bad_alloc&) {
         file.Abort();
-        return WriteFailed(ENOMEM);
+        return WriteFailed(platform::kNoMemoryError);
     }
     if (const int32_t error = file.Close()) return WriteFailed(error);
     return RUXEL_OK;

@@ -187,6 +187,11 @@ class File {
     bool createdTarget_ = false;
     FilePermissions permissions_ = FilePermissions::Shared;
     uint32_t modeAtOpen_ = 0;  // permission bits when opened
+#ifdef _WIN32
+    // Windows: the handles in place of fd_ and tempFd_ (nullptr: none).
+    void* handle_ = nullptr;
+    void* tempHandle_ = nullptr;
+#endif
 
     std::unique_ptr<char[]> readBuffer_;
     std::string lineBuffer_;  // ReadLineView: a line that spans two reads

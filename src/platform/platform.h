@@ -44,8 +44,15 @@ CodePage SystemCodePage();
 // "SHIFT_JIS", "CP936", "ANSI_X3.4-1968", ...).
 CodePage CodePageOfCodeset(const char* codeset);
 
+#ifdef _WIN32
+// Windows: whether the system's table of the code page has this lead byte
+// (IsDBCSLeadByteEx).
+bool IsDbcsLeadByte(CodePage cp, unsigned char lead);
+#endif
+
 // Byte length of the character that starts with this byte: 2 for a lead byte
-// of a double-byte code page, 2 to 4 for a UTF-8 lead byte, else 1.
+// of a double-byte code page (on Windows, by the system's own table), 2 to 4
+// for a UTF-8 lead byte, else 1.
 inline std::size_t CharLength(CodePage cp, unsigned char lead) {
     if (lead < 0x80) return 1;
     switch (cp) {
@@ -54,12 +61,20 @@ inline std::size_t CharLength(CodePage cp, unsigned char lead) {
             if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
             if (lead >= 0xC0) return 2;
             return 1;
+#ifdef _WIN32
+        case CodePage::ShiftJis:
+        case CodePage::Gbk:
+        case CodePage::Uhc:
+        case CodePage::Big5:
+            return IsDbcsLeadByte(cp, lead) ? 2 : 1;
+#else
         case CodePage::ShiftJis:
             return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
         case CodePage::Gbk:
         case CodePage::Uhc:
         case CodePage::Big5:
             return (lead >= 0x81 && lead <= 0xFE) ? 2 : 1;
+#endif
         case CodePage::SingleByte:
             return 1;
     }

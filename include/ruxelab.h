@@ -27,6 +27,8 @@
 #if defined(_WIN32)
 #if defined(RUXELAB_BUILDING)
 #define RUXEL_API __declspec(dllexport)
+#elif defined(RUXELAB_STATIC)
+#define RUXEL_API
 #else
 #define RUXEL_API __declspec(dllimport)
 #endif

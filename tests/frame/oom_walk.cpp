@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "book/addr_book.h"
 #include "platform/platform.h"
 #include "support/book_fixture.h"
+#include "support/test_platform.h"
 
 namespace ruxel::oom {
 
@@ -138,20 +141,24 @@ void ExpectSound(const AddrBook* book) {
 }
 
 Case::Case() {
-    if (const char* old = std::getenv("WINDIR")) {
+    if (const char* old = ruxel::test::CurrentWindowsDirectoryOverride()) {
         oldWindir_ = old;
         hadWindir_ = true;
     }
     // $TMPDIR when set, else /dev/shm when there is one (the walk syncs
     // many small files; there that costs nothing), else the system's.
+#ifndef _WIN32
     std::string base = std::filesystem::temp_directory_path().string();
     const char* tmp = std::getenv("TMPDIR");
     if ((tmp == nullptr || *tmp == '\0') && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
     std::string pattern = base + "/ruxelab-oom-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) dir = pattern;
+#else
+    dir = ruxel::test::MakeTempDir("ruxelab-oom");
+#endif
     EXPECT_FALSE(dir.empty());
     card = Path("card.vcf");
-    ::setenv("WINDIR", dir.c_str(), 1);
+    ruxel::test::SetWindowsDirectory(dir.c_str());
     ruxelSetSettingFile(SettingsFile().c_str());
     EXPECT_EQ(ruxelInitAddrBook(&book), RUXEL_OK);
 }
@@ -166,11 +173,7 @@ Case::~Case() {
     ruxelSetSettingFile(nullptr);
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    if (hadWindir_) {
-        ::setenv("WINDIR", oldWindir_.c_str(), 1);
-    } else {
-        ::unsetenv("WINDIR");
-    }
+    ruxel::test::SetWindowsDirectory(hadWindir_ ? oldWindir_.c_str() : nullptr);
 }
 
 void Case::SetOutput(const void* bytes, std::size_t size) {

@@ -12,6 +12,7 @@
 #include "frame/oom_walk.h"
 #include "platform/library.h"
 #include "platform/platform.h"
+#include "support/provider_setting.h"
 #include "wab/provider_state.h"
 
 #ifndef RUXELAB_OOM_PROVIDER
@@ -68,7 +69,7 @@ void ProviderScene(Case& c) {
         wabtest::DialogResult::Confirm,
         {{"ana", MAPI_TO, true}, {"all", MAPI_CC, true}, {"desk", MAPI_BCC, true}}};
     P().dialogs = {pick, pick, pick, pick};
-    std::ofstream(c.Path(ruxel::platform::kProviderSettingFile)) << RUXELAB_OOM_PROVIDER << "\r\n";
+    ruxel::test::WriteProviderSetting(c.dir, RUXELAB_OOM_PROVIDER);
 }
 
 const char* const kLabels[] = {"Fax", "Home", "Mail"};

@@ -1,7 +1,9 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <langinfo.h>
+#endif
 
 #include <clocale>
 #include <cstdlib>
@@ -84,6 +86,7 @@ TEST(CodePage, CodesetNames) {
     }
 }
 
+#ifndef _WIN32
 TEST(CodePage, FollowsTheLocaleAndCountsTheCLocaleAsUtf8) {
     ruxel::platform::ClearCodePageOverride();
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
@@ -97,7 +100,9 @@ TEST(CodePage, FollowsTheLocaleAndCountsTheCLocaleAsUtf8) {
     EXPECT_EQ(ruxel::platform::SystemCodePage(), CodePage::ShiftJis);
     ruxel::platform::ClearCodePageOverride();
 }
+#endif
 
+#ifndef _WIN32
 TEST(WindowsDirectory, ComesFromWindirElseTheBuildDefault) {
     const char* old = std::getenv("WINDIR");
     const std::string saved = old ? old : "";
@@ -111,5 +116,6 @@ TEST(WindowsDirectory, ComesFromWindirElseTheBuildDefault) {
     EXPECT_EQ(ruxel::platform::JoinPath("/a/b", "f.ini"), "/a/b/f.ini");
     EXPECT_EQ(ruxel::platform::JoinPath("/a/b/", "f.ini"), "/a/b/f.ini");
 }
+#endif
 
 }  // namespace

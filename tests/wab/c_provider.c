@@ -196,7 +196,12 @@ static int32_t WabFreeBuffer(RuxelProvWab* self, void* buffer) {
 
 static const RuxelProvWabOps kWabOps = {WabRelease, WabFreeBuffer};
 
-__attribute__((visibility("default"))) int32_t WABOpen(RuxelProvAddrBook** addrBook,
+#ifdef _WIN32
+__declspec(dllexport)
+#else
+__attribute__((visibility("default")))
+#endif
+int32_t WABOpen(RuxelProvAddrBook** addrBook,
                                                        RuxelProvWab** wab, void* params,
                                                        uint32_t reserved) {
     Book* b = (Book*)calloc(1, sizeof *b);

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "ruxelab.h"
 #include "support/book_fixture.h"
+#include "support/test_platform.h"
 #include "wab/ab_session.h"
 #include "wab/contact_import.h"
 #include "wab/recipient_picker.h"
@@ -412,7 +413,7 @@ TEST_F(ConnectionTest, SaveWabAfterALoadWritesTheEmptyListAndReportsFailures) {
     ruxelSetSettingFile(unwritable.c_str());
     ruxelGetLastError();
     EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_E_FILE_WRITE);
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kMissingPathError);
     EXPECT_FALSE(std::filesystem::exists(unwritable));
     ruxelSetSettingFile("");
     // A book of the other external kind is saved the same way.

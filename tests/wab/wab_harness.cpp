@@ -1,13 +1,13 @@
 #include "wab/wab_harness.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/library.h"
 #include "platform/platform.h"
+#include "support/provider_setting.h"
+#include "support/test_platform.h"
 
 #ifndef RUXELAB_TEST_PROVIDER
 #define RUXELAB_TEST_PROVIDER ""
@@ -45,13 +45,12 @@ Property Missing(uint32_t tag) {
 }
 
 void WabTest::SetUp() {
-    char pattern[] = "/tmp/ruxelab-wab-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    const char* windir = std::getenv("WINDIR");
+    dir_ = ruxel::test::MakeTempDir("ruxelab-wab");
+    ASSERT_FALSE(dir_.empty());
+    const char* windir = ruxel::test::CurrentWindowsDirectoryOverride();
     hadWindir_ = windir != nullptr;
     if (hadWindir_) savedWindir_ = windir;
-    setenv("WINDIR", dir_.c_str(), 1);
+    ruxel::test::SetWindowsDirectory(dir_.c_str());
     const std::string settings = dir_ + "/ruxst04a.ini";
     ruxelSetSettingFile(settings.c_str());
     ruxel::platform::ClearSystemVersionOverride();
@@ -69,23 +68,16 @@ void WabTest::TearDown() {
     }
     P().Reset();
     ruxelSetSettingFile("");
-    if (hadWindir_) {
-        setenv("WINDIR", savedWindir_.c_str(), 1);
-    } else {
-        unsetenv("WINDIR");
-    }
+    ruxel::test::SetWindowsDirectory(hadWindir_ ? savedWindir_.c_str() : nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
 }
 
 void WabTest::WriteProviderSetting(const std::string& text) {
-    std::ofstream out(dir_ + "/" + ruxel::platform::kProviderSettingFile, std::ios::binary);
-    out << text << "\r\n";
+    ruxel::test::WriteProviderSetting(dir_, text);
 }
 
-void WabTest::RemoveProviderSetting() {
-    std::filesystem::remove(dir_ + "/" + ruxel::platform::kProviderSettingFile);
-}
+void WabTest::RemoveProviderSetting() { ruxel::test::RemoveProviderSetting(dir_); }
 
 Entry& WabTest::Person(const std::string& id, const std::string& name,
                        const std::vector<Property>& properties) {

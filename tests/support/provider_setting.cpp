@@ -1,0 +1,52 @@
+#include "support/provider_setting.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/library.h"
+#include "platform/platform.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
+
+namespace ruxel::test {
+
+#ifndef _WIN32
+
+void WriteProviderSetting(const std::string& windowsDir, const std::string& text) {
+    std::ofstream out(platform::JoinPath(windowsDir, platform::kProviderSettingFile),
+                      std::ios::binary);
+    out << text << "\r\n";
+}
+
+void RemoveProviderSetting(const std::string& windowsDir) {
+    std::error_code ignored;
+    std::filesystem::remove(platform::JoinPath(windowsDir, platform::kProviderSettingFile),
+                            ignored);
+}
+
+#else
+
+namespace {
+constexpr const char* kKey = "Software\\Microsoft\\WAB\\DLLPath";
+}  // namespace
+
+void WriteProviderSetting(const std::string&, const std::string& text) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+void RemoveProviderSetting(const std::string&) { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey); }
+
+#endif
+
+}  // namespace ruxel::test

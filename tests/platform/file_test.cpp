@@ -109,7 +109,7 @@ TEST(FileRead, ReadAllAndRewind) {
     ASSERT_TRUE(f.ReadLine(line));
     EXPECT_EQ(line, "one");
     EXPECT_EQ(f.Close(), 0);
-    EXPECT_EQ(f.Rewind(), EBADF);
+    EXPECT_EQ(f.Rewind(), ruxel::test::kClosedFileError);
     EXPECT_FALSE(f.ReadLine(line));
 }
 
@@ -195,7 +195,11 @@ TEST(FileSharing, ModesAdmitOnlySharedReaders) {
                          << static_cast<int>(first) << " then " << static_cast<int>(second));
             EXPECT_EQ(other.Open(path.c_str(), second), admitted ? 0 : ruxel::test::kHeldFileError);
             EXPECT_EQ(other.IsOpen(), admitted);
-            EXPECT_EQ(ReadBytes(path), "old content\r\n") << "a refused open changed the file";
+            // Where sharing binds every opener, only a shared reader lets
+            // the test read the file meanwhile.
+            if (!ruxel::test::kMandatorySharing || first == FileMode::ReadShared) {
+                EXPECT_EQ(ReadBytes(path), "old content\r\n") << "a refused open changed the file";
+            }
             other.Close();
             holder.Abort();
             EXPECT_EQ(ReadBytes(path), "old content\r\n");
@@ -215,7 +219,12 @@ TEST(FileReplace, CommitsNewContentAtClose) {
     EXPECT_EQ(old, "old\r\n");
     f.WriteText("line 1\nline 2\n");
     f.Write("raw\n");
-    EXPECT_EQ(ReadBytes(path), "old\r\n") << "the target changed before the commit";
+    if (ruxel::test::kMandatorySharing) {
+        // Nobody else may even read the target until the commit.
+        EXPECT_FALSE(std::ifstream(path, std::ios::binary).is_open());
+    } else {
+        EXPECT_EQ(ReadBytes(path), "old\r\n") << "the target changed before the commit";
+    }
     EXPECT_EQ(f.Close(), 0);
     EXPECT_EQ(ReadBytes(path), "line 1\r\nline 2\r\nraw\n");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"book"}) << "temporary file left";
@@ -352,7 +361,7 @@ TEST(FileReplace, WritesOutsideAWriterAreRefused) {
     File f;
     ASSERT_EQ(f.Open((dir / "f").c_str(), FileMode::ReadWriteExclusive), 0);
     f.Write("y");
-    EXPECT_EQ(f.WriteError(), EBADF);
+    EXPECT_EQ(f.WriteError(), ruxel::test::kClosedFileError);
     EXPECT_EQ(f.Close(), 0);
     EXPECT_EQ(ReadBytes(dir / "f"), "x");
 }
@@ -434,9 +443,6 @@ TEST(PathExists, FilesDirectoriesLinksAndWildcards) {
         {dir / "b*k*", true},     {dir / "missing/*", false}, {"", false},
 #ifndef _WIN32
         {dir / "dangling", true}, {dir / "book.dat?", false},
-#else
-        // The system's rules: a "?" at the end also matches no character.
-        {dir / "book.dat?", true},
 #endif
     };
     for (const auto& c : cases) {

@@ -39,7 +39,7 @@ class TempWindir {
     TempWindir& operator=(const TempWindir&) = delete;
 
     const std::string& Dir() const { return dir_; }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return platform::JoinPath(dir_, name); }
     std::string SettingsPath() const { return Path("ruxst04a.ini"); }
 
  private:

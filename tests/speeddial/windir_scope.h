@@ -30,7 +30,7 @@ class WindirScope {
     static void Point(const std::string& dir) { SetWindowsDirectory(dir.c_str()); }
 
     const std::string& dir() const { return dir_; }
-    std::string SpeedDialFile() const { return dir_ + "/ruxsdial.dat"; }
+    std::string SpeedDialFile() const { return platform::JoinPath(dir_, "ruxsdial.dat"); }
 
  private:
     std::string dir_;

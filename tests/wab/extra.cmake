@@ -2,18 +2,23 @@
 # through dlopen. Its state lives in the test program, which exports it.
 set(WAB_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wab)
 
-function(ruxelab_wab_provider target output_name output_dir)
+function(ruxelab_wab_provider target output_name output_dir prefix)
   add_library(${target} MODULE ${WAB_TEST_DIR}/test_provider.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include
                                                ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${RUXELAB_WARNINGS})
-  set_target_properties(${target} PROPERTIES PREFIX "lib" OUTPUT_NAME ${output_name}
+  set_target_properties(${target} PROPERTIES PREFIX "${prefix}" OUTPUT_NAME ${output_name}
                         LIBRARY_OUTPUT_DIRECTORY ${output_dir})
 endfunction()
 
-ruxelab_wab_provider(wab_test_provider ruxtestwab ${CMAKE_CURRENT_BINARY_DIR}/wab_provider)
-# The same provider under the fallback name "WAB32.DLL" maps to.
-ruxelab_wab_provider(wab_fallback_provider wab32 ${CMAKE_CURRENT_BINARY_DIR}/wab_fallback)
+ruxelab_wab_provider(wab_test_provider ruxtestwab ${CMAKE_CURRENT_BINARY_DIR}/wab_provider lib)
+# The same provider under the fallback name "WAB32.DLL" (on POSIX systems
+# the name it maps to).
+if(WIN32)
+  ruxelab_wab_provider(wab_fallback_provider WAB32 ${CMAKE_CURRENT_BINARY_DIR}/wab_fallback "")
+else()
+  ruxelab_wab_provider(wab_fallback_provider wab32 ${CMAKE_CURRENT_BINARY_DIR}/wab_fallback lib)
+endif()
 
 add_library(wab_no_entry_provider MODULE ${WAB_TEST_DIR}/no_entry_provider.cpp)
 target_compile_options(wab_no_entry_provider PRIVATE ${RUXELAB_WARNINGS})
@@ -39,8 +44,17 @@ target_compile_options(test_wab_fallback PRIVATE ${RUXELAB_WARNINGS})
 set_target_properties(test_wab_fallback PROPERTIES ENABLE_EXPORTS ON)
 add_dependencies(test_wab_fallback wab_fallback_provider)
 add_test(NAME wab_fallback_name COMMAND test_wab_fallback)
-set_tests_properties(wab_fallback_name PROPERTIES
-  ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/wab_fallback")
+if(WIN32)
+  # The system's loader finds "WAB32.DLL" on the search path (Wine adds
+  # WINEPATH to it; drive Z: is the root of this machine).
+  set_tests_properties(wab_fallback_name PROPERTIES
+    ENVIRONMENT "WINEPATH=Z:${CMAKE_CURRENT_BINARY_DIR}/wab_fallback"
+    RESOURCE_LOCK ruxelab_provider_setting)
+  set_tests_properties(test_wab PROPERTIES RESOURCE_LOCK ruxelab_provider_setting)
+else()
+  set_tests_properties(wab_fallback_name PROPERTIES
+    ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/wab_fallback")
+endif()
 
 # A provider in strict C99 from the public plug-in header alone.
 add_library(wab_c_provider MODULE ${WAB_TEST_DIR}/c_provider.c)

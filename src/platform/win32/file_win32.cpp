@@ -523,30 +523,29 @@ int32_t File::Close() {
         } else if (!createdTarget_) {
             KeepSecurity(target_, tempPath_);
         }
-        // First while still holding the target (no other opener can come
-        // in between); a system that does not replace a file that is open
-        // gets it closed, and while another opener (the profile functions)
-        // holds it for a moment, the move is tried again.
+        // The system does not move a file over one that is open, the
+        // library's own hold included: the hold ends here. While another
+        // opener (the profile functions of another component) has the
+        // target for a moment, the move is tried again; the target is
+        // meanwhile always either its old or its new content.
+        (void)SysClose(handle_);
+        handle_ = nullptr;
         bool injected = false;
         error = SysMove(tempPath_, target_, injected);
-        if (error != 0 && !injected) {
-            (void)SysClose(handle_);
-            handle_ = nullptr;
-            const DWORD start = GetTickCount();
-            DWORD pause = 1;
-            while (error != 0 && !injected &&
-                   (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-                    error == ERROR_LOCK_VIOLATION) &&
-                   GetTickCount() - start < kReplacePatienceMs) {
-                Sleep(pause);
-                if (pause < 50) pause *= 2;
-                error = SysMove(tempPath_, target_, injected);
-            }
-            if (error != 0 && handle_ == nullptr && createdTarget_) {
-                // The empty file made to hold the name goes again.
-                (void)DeleteFileA(target_.c_str());
-                createdTarget_ = false;
-            }
+        const DWORD start = GetTickCount();
+        DWORD pause = 1;
+        while (error != 0 && !injected &&
+               (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                error == ERROR_LOCK_VIOLATION) &&
+               GetTickCount() - start < kReplacePatienceMs) {
+            Sleep(pause);
+            if (pause < 50) pause *= 2;
+            error = SysMove(tempPath_, target_, injected);
+        }
+        if (error != 0 && createdTarget_) {
+            // The empty file made to hold the name goes again.
+            (void)DeleteFileA(target_.c_str());
+            createdTarget_ = false;
         }
     }
     if (error != 0) {

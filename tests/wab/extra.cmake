@@ -66,3 +66,34 @@ if(TARGET test_wab)
   add_dependencies(test_wab wab_c_provider)
   target_compile_definitions(test_wab PRIVATE RUXELAB_C_PROVIDER="$<TARGET_FILE:wab_c_provider>")
 endif()
+
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  # The machine-wide registry value, registered in the test's own Wine
+  # prefix with "wine reg add": with it the provider is found; after
+  # "wine reg delete", with no WAB32.DLL either (Wine's own is switched
+  # off), the connection fails with -40116.
+  add_executable(test_wab_registry ${WAB_TEST_DIR}/win32/registry_check.cpp
+                                   ${WAB_TEST_DIR}/provider_state.cpp)
+  target_link_libraries(test_wab_registry PRIVATE ruxelab_test_support GTest::gtest_main)
+  target_compile_options(test_wab_registry PRIVATE ${RUXELAB_WARNINGS})
+  set_target_properties(test_wab_registry PROPERTIES ENABLE_EXPORTS ON)
+  add_dependencies(test_wab_registry wab_test_provider)
+  set(provider_key "HKLM\\Software\\Microsoft\\WAB\\DLLPath")
+  set(provider_dll "Z:$<TARGET_FILE:wab_test_provider>")
+  add_test(NAME wab_registry_add
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} reg add ${provider_key} /ve /d ${provider_dll} /f)
+  add_test(NAME wab_registry_value
+    COMMAND test_wab_registry --gtest_filter=Registered.*)
+  add_test(NAME wab_registry_delete
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} reg delete ${provider_key} /f)
+  add_test(NAME wab_registry_absent
+    COMMAND test_wab_registry --gtest_filter=Unregistered.*)
+  set_tests_properties(wab_registry_add PROPERTIES FIXTURES_SETUP wab_registered)
+  set_tests_properties(wab_registry_value PROPERTIES FIXTURES_REQUIRED wab_registered)
+  set_tests_properties(wab_registry_delete PROPERTIES
+    FIXTURES_CLEANUP wab_registered FIXTURES_SETUP wab_unregistered)
+  set_tests_properties(wab_registry_absent PROPERTIES FIXTURES_REQUIRED wab_unregistered
+    DEPENDS wab_registry_value ENVIRONMENT "WINEDLLOVERRIDES=wab32=")
+  set_tests_properties(wab_registry_add wab_registry_value wab_registry_delete
+    wab_registry_absent PROPERTIES RESOURCE_LOCK ruxelab_provider_setting)
+endif()

@@ -197,13 +197,12 @@ static int32_t WabFreeBuffer(RuxelProvWab* self, void* buffer) {
 static const RuxelProvWabOps kWabOps = {WabRelease, WabFreeBuffer};
 
 #ifdef _WIN32
-__declspec(dllexport)
+#define PROVIDER_EXPORT __declspec(dllexport)
 #else
-__attribute__((visibility("default")))
+#define PROVIDER_EXPORT __attribute__((visibility("default")))
 #endif
-int32_t WABOpen(RuxelProvAddrBook** addrBook,
-                                                       RuxelProvWab** wab, void* params,
-                                                       uint32_t reserved) {
+PROVIDER_EXPORT int32_t WABOpen(RuxelProvAddrBook** addrBook, RuxelProvWab** wab, void* params,
+                                uint32_t reserved) {
     Book* b = (Book*)calloc(1, sizeof *b);
     Wab* w = (Wab*)calloc(1, sizeof *w);
     (void)params;

@@ -20,11 +20,19 @@ bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Makes `path` appear with its whole content at once: the parent waits for
+// the name, then reads it.
+void Signal(const std::string& path, const std::string& content) {
+    const std::string temp = path + ".part";
+    { std::ofstream(temp, std::ios::binary) << content; }
+    MoveFileA(temp.c_str(), path.c_str());
+}
+
 int Hold(ruxel::platform::FileMode mode, const char* path, const std::string& ready,
          const std::string& release) {
     ruxel::platform::File file;
     const int32_t error = file.Open(path, mode);
-    std::ofstream(ready) << error;
+    Signal(ready, std::to_string(error));
     for (int waited = 0; !Exists(release) && waited < 60000; waited += 5) Sleep(5);
     if (mode == ruxel::platform::FileMode::CreateForWrite) file.WriteText("held\n");
     return file.Close() == 0 && error == 0 ? 0 : 1;
@@ -35,7 +43,7 @@ int SaveLoop(const char* path, const std::string& ready) {
         ruxel::platform::File file;
         if (file.Open(path, ruxel::platform::FileMode::CreateForWrite) != 0) continue;
         file.Write(ruxel::test::GenerationContent(generation));
-        if (file.Close() == 0 && generation == 1) std::ofstream(ready) << "1";
+        if (file.Close() == 0 && generation == 1) Signal(ready, "1");
     }
 }
 

@@ -21,6 +21,30 @@
  * set while other threads load or save: each load or save uses the whole
  * path as it was before or after the change, never a mix. The last-error
  * value is that of the latest failed open in any thread.
+ *
+ * Windows: the library is ruxelab.dll (32-bit), with the import library
+ * libruxelab.dll.a. It exports exactly the 47 functions below, by their
+ * undecorated names and by ordinals 1 to 47 in ASCII order of the names, in
+ * the plain C calling convention (cdecl, the compiler's default; no
+ * __stdcall). It needs nothing but Windows' own DLLs (kernel32, advapi32,
+ * msvcrt). A caller includes this header (functions are then declared
+ * __declspec(dllimport)) and links the import library, or loads the DLL with
+ * LoadLibraryA and GetProcAddress by name. On Windows:
+ *   - text is in the system's ANSI code page (GetACP()), double-byte code
+ *     pages (932, 936, 949, 950) walked with the system's lead-byte tables;
+ *   - the last-error value (ruxelGetLastError) is the GetLastError() code of
+ *     the failed open, for example 2 for a missing file and 32
+ *     (ERROR_SHARING_VIOLATION) for a file another open holds;
+ *   - the Windows directory, where ruxst04a.ini and ruxsdial.dat live by
+ *     default, is the system's (GetWindowsDirectoryA); the WINDIR variable
+ *     is not read;
+ *   - the address-book provider library is named by the default value of
+ *     the registry key "Software\Microsoft\WAB\DLLPath" under
+ *     HKEY_LOCAL_MACHINE, else "WAB32.DLL" on the system's search path;
+ *   - a card file's permission step sets an explicit access list: the
+ *     file's owner full control, the Users group read, write and delete,
+ *     and nobody else the right to change permissions or owner.
+ * Programs that link the library statically define RUXELAB_STATIC.
  */
 #ifndef RUXELAB_H
 #define RUXELAB_H
@@ -31,6 +55,8 @@
 #if defined(_WIN32)
 #if defined(RUXELAB_BUILDING)
 #define RUXEL_API __declspec(dllexport)
+#elif defined(RUXELAB_STATIC)
+#define RUXEL_API
 #else
 #define RUXEL_API __declspec(dllimport)
 #endif

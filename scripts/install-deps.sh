@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, only what this machine lacks for building
 # and testing ruxelab, and says what it installs.
-# Usage: scripts/install-deps.sh [--build-only] [extra-package ...]
+# Usage: scripts/install-deps.sh [--build-only | --win32] [extra-package ...]
 #   --build-only  only what building the library and the example needs
+#   --win32       adds the 32-bit Windows cross toolchain, Wine and GoogleTest's
+#                 sources (built with that toolchain), with the i386
+#                 architecture that Wine's 32-bit half needs
 set -euo pipefail
 
+win32=0
 if [ "${1:-}" = "--build-only" ]; then
     shift
     wanted=(cmake g++ make "$@")
 else
+    if [ "${1:-}" = "--win32" ]; then
+        win32=1
+        shift
+    fi
     wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind pkg-config khard
         "$@")
+fi
+if [ "$win32" -eq 1 ]; then
+    wanted+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
+fi
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+
+if [ "$win32" -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+    "${sudo_cmd[@]}" apt-get update
 fi
 missing=()
 for pkg in "${wanted[@]}"; do
@@ -21,8 +40,5 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 echo "install-deps: installing ${missing[*]} (apt-get update, then apt-get install)"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update
 "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

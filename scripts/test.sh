@@ -27,6 +27,12 @@ for prog in build/tests/c_abi_test build/examples/ruxelab_example; do
         --errors-for-leak-kinds=definite,indirect "$OLDPWD/$prog" >/dev/null)
 done
 rm -rf "$windir"
+echo "== 32-bit Windows DLL (mingw-w64), suite under Wine =="
+scripts/install-deps.sh --win32
+cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DRUXELAB_WERROR=ON >/dev/null
+cmake --build build-win32 -j "$jobs"
+ctest --test-dir build-win32 -j "$jobs" --output-on-failure
 echo "== ThreadSanitizer on the thread test =="
 # Only the library and the one test program, so that this build stays small.
 cmake -S . -B build-tsan -DRUXELAB_WERROR=ON -DRUXELAB_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

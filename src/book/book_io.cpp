@@ -1,12 +1,12 @@
 #include "book/book_io.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <optional>
 #include <string>
 
 #include "frame/library_state.h"
+#include "platform/platform.h"
 #include "settings/settings_file.h"
 
 namespace ruxel {
@@ -132,7 +132,7 @@ int32_t PrepareSettings(const AddrBook& book, uint32_t flags, SettingsFile& sett
     RecordSettings(book, flags, settings);
     return settings.Prepare();
 } catch (const std::bad_alloc&) {
-    SetLastError(ENOMEM);
+    SetLastError(platform::kNoMemoryError);
     return RUXEL_E_FILE_WRITE;
 }
 
@@ -141,7 +141,7 @@ int32_t SaveSettings(const AddrBook& book, uint32_t flags) try {
     if (const int32_t status = PrepareSettings(book, flags, settings)) return status;
     return settings.Commit();
 } catch (const std::bad_alloc&) {
-    SetLastError(ENOMEM);
+    SetLastError(platform::kNoMemoryError);
     return RUXEL_E_FILE_WRITE;
 }
 
@@ -181,7 +181,7 @@ int32_t SaveBook(AddrBook& book, const char* path, uint32_t flags) {
             settings.emplace();
             prepared = PrepareSettings(book, flags, *settings);
         } catch (const std::bad_alloc&) {
-            prepared = CardFile::ReportFailure(RUXEL_E_FILE_WRITE, ENOMEM);
+            prepared = CardFile::ReportFailure(RUXEL_E_FILE_WRITE, platform::kNoMemoryError);
         }
         if (prepared != RUXEL_OK) {
             // Closed before WriteBook: the book file keeps its content.
@@ -196,7 +196,7 @@ int32_t SaveBook(AddrBook& book, const char* path, uint32_t flags) {
                                 book.Groups.Data());
     } catch (const std::bad_alloc&) {
         // Closing without a complete WriteBook keeps the old file.
-        status = CardFile::ReportFailure(RUXEL_E_FILE_WRITE, ENOMEM);
+        status = CardFile::ReportFailure(RUXEL_E_FILE_WRITE, platform::kNoMemoryError);
     }
     // The close puts the new file in place: its failure is the save's.
     const int32_t closed = file.Close();

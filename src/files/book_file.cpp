@@ -1,7 +1,6 @@
 // The address-book file: a GROUP container of GRP blocks and an ADDRESS
 // container of cards in the book form.
 #include <algorithm>
-#include <cerrno>
 #include <new>
 
 #include "files/card_file.h"
@@ -141,7 +140,7 @@ int32_t CardFile::WriteBook(uint32_t addrCount, uint32_t groupCount, const AddrD
         }
         WriteFormatted("%s:%s\n", {"END", "ADDRESS"});
     } catch (const std::bad_alloc&) {
-        file_.FailWriting(ENOMEM);
+        file_.FailWriting(platform::kNoMemoryError);
     }
     if (const int32_t error = file_.WriteError()) return ReportFailure(RUXEL_E_FILE_WRITE, error);
     // The book is whole: the close may now replace the file.

@@ -1,5 +1,4 @@
 // The vCard reader: one card's lines into an AddrData record.
-#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -199,7 +198,7 @@ int32_t CardFile::LoadCard(const char* path, AddrData& record) {
         if (SkipToBegin("VCARD")) ReadCardBody(record);
         error = file_.ReadError();
     } catch (const std::bad_alloc&) {
-        error = ENOMEM;
+        error = platform::kNoMemoryError;
     }
     CloseIfOpen();
     if (error != 0) {

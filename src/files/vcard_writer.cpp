@@ -1,5 +1,4 @@
 // The vCard writer: an AddrData record as the lines of one card.
-#include <cerrno>
 #include <new>
 
 #include "files/card_file.h"
@@ -64,7 +63,7 @@ int32_t CardFile::WriteCard(const AddrData& record, CardMode mode) {
         space = file_.WriteSpace(kCardBound);
     } catch (const std::bad_alloc&) {
         // An incomplete card must never be committed.
-        file_.FailWriting(ENOMEM);
+        file_.FailWriting(platform::kNoMemoryError);
     }
     if (space == nullptr) return RUXEL_OK;  // writes are dropped: the failure is kept
     // Each line as its format string gives it ("%s:%s\n" and so on), the

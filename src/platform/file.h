@@ -219,6 +219,14 @@ class File {
     FilePermissions permissions_ = FilePermissions::Shared;
     uint32_t modeAtOpen_ = 0;   // permission bits when opened
     uint32_t ownerAtOpen_ = 0;  // owner's user id when opened
+#ifdef _WIN32
+    // Windows: flushes the replacement to disk and closes it (Prepare and
+    // Close share it); 0 or the system error code.
+    int32_t FinishReplacement();
+    // Windows: the handles in place of fd_ and tempFd_ (nullptr: none).
+    void* handle_ = nullptr;
+    void* tempHandle_ = nullptr;
+#endif
 
     std::unique_ptr<char[]> readBuffer_;
     std::string lineBuffer_;  // ReadLineView: a line that spans two reads

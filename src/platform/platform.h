@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ruxel::platform {
 
@@ -44,8 +45,15 @@ CodePage SystemCodePage();
 // "SHIFT_JIS", "CP936", "ANSI_X3.4-1968", ...).
 CodePage CodePageOfCodeset(const char* codeset);
 
+#ifdef _WIN32
+// Windows: whether the system's table of the code page has this lead byte
+// (IsDBCSLeadByteEx).
+bool IsDbcsLeadByte(CodePage cp, unsigned char lead);
+#endif
+
 // Byte length of the character that starts with this byte: 2 for a lead byte
-// of a double-byte code page, 2 to 4 for a UTF-8 lead byte, else 1.
+// of a double-byte code page (on Windows, by the system's own table), 2 to 4
+// for a UTF-8 lead byte, else 1.
 inline std::size_t CharLength(CodePage cp, unsigned char lead) {
     if (lead < 0x80) return 1;
     switch (cp) {
@@ -54,12 +62,20 @@ inline std::size_t CharLength(CodePage cp, unsigned char lead) {
             if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
             if (lead >= 0xC0) return 2;
             return 1;
+#ifdef _WIN32
+        case CodePage::ShiftJis:
+        case CodePage::Gbk:
+        case CodePage::Uhc:
+        case CodePage::Big5:
+            return IsDbcsLeadByte(cp, lead) ? 2 : 1;
+#else
         case CodePage::ShiftJis:
             return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
         case CodePage::Gbk:
         case CodePage::Uhc:
         case CodePage::Big5:
             return (lead >= 0x81 && lead <= 0xFE) ? 2 : 1;
+#endif
         case CodePage::SingleByte:
             return 1;
     }
@@ -68,8 +84,11 @@ inline std::size_t CharLength(CodePage cp, unsigned char lead) {
 
 // ---- Directories and errors ----------------------------------------------
 
-// The directory that stands in for the system's Windows directory, where
-// the settings and speed-dial files live by default. The first of:
+// The Windows directory, where the settings and speed-dial files live by
+// default, asked afresh at every call. On Windows the system's own answer
+// (GetWindowsDirectoryA), or the directory a test put in its place
+// (OverrideWindowsDirectory). Elsewhere the directory that stands in for
+// it, the first of:
 //  1. $WINDIR when set and not empty (a directory shared as the set-up that
 //     set it decides);
 //  2. the machine-wide directory fixed at build time (MachineDirectory),
@@ -95,12 +114,37 @@ std::string UserDataDirectory();
 // 0700. A directory named by WINDIR or fixed at build time is left to the
 // set-up that named it. Returns 0, or the errno of the step that failed.
 int32_t PrepareDirectoryFor(const std::string& filePath);
-// Joins a file name to a directory with "/". An empty directory (none known)
-// gives an empty path, never a name relative to the current directory.
+// Joins a file name to a directory with the system's separator: "\" on
+// Windows ("%s\%s"), "/" elsewhere. An empty directory (none known) gives an
+// empty path, never a name relative to the current directory.
 std::string JoinPath(const std::string& dir, const std::string& name);
+// True when path is a bare file name, one that names no directory of its
+// own: on Windows it holds no "\", no "/" and no drive ("C:"); elsewhere
+// no "/".
+bool IsBareFileName(std::string_view path);
 
-// The calling thread's last OS error (errno).
+// The calling thread's last OS error: errno, or GetLastError() on Windows.
 int32_t LastOsError();
+
+// ---- Error codes -----------------------------------------------------------
+//
+// Every error code the layers above see is the system's own (an errno value,
+// or a GetLastError() value on Windows); they ask these questions instead of
+// naming codes of one system.
+
+// The file, or a directory on its path, does not exist.
+bool IsMissingError(int32_t error);
+// Another open of the file (in this process or another) holds it in a way
+// that the requested mode's sharing rules do not allow.
+bool IsLockedError(int32_t error);
+// The path names a directory where a file was expected.
+bool IsDirectoryError(int32_t error);
+
+// The system's codes for the failures the library finds and reports itself.
+extern const int32_t kNoMemoryError;         // ENOMEM, ERROR_NOT_ENOUGH_MEMORY
+extern const int32_t kInvalidArgumentError;  // EINVAL, ERROR_INVALID_PARAMETER
+extern const int32_t kNameTooLongError;      // ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE
+extern const int32_t kIoError;               // EIO, ERROR_WRITE_FAULT
 
 // ---- Test hooks ----------------------------------------------------------
 
@@ -127,6 +171,9 @@ struct Hooks {
     // Code page forced by a test; used when hasCodePage is set.
     bool hasCodePage = false;
     CodePage codePage = CodePage::Utf8;
+    // Windows: the directory that WindowsDirectory reports, set by a test;
+    // used when not empty.
+    char windowsDirectory[260] = {};
     // System family and major version the provider loader sees (see
     // platform/library.h); used when hasSystemVersion is set.
     bool hasSystemVersion = false;
@@ -135,7 +182,7 @@ struct Hooks {
     // File operations counted per kind (always counted; reset by arming).
     std::atomic<uint64_t> fileOpCount[kFileOpKinds] = {};
     // Fail the n-th file operation of a kind (1-based, counted from arming)
-    // with the given errno; 0: never.
+    // with the given system error code; 0: never.
     std::atomic<uint64_t> failFileOpAt[kFileOpKinds] = {};
     std::atomic<int32_t> failFileOpError[kFileOpKinds] = {};
     // Called by a writer (FileMode::CreateForWrite) each time it holds the
@@ -153,8 +200,15 @@ void FailNthAllocation(uint64_t n);
 // Forces the code page (tests); ClearCodePageOverride goes back to the locale.
 void OverrideCodePage(CodePage cp);
 void ClearCodePageOverride();
+#ifdef _WIN32
+// Puts dir in place of the Windows directory (tests); an empty dir, or one
+// of 260 bytes or more, goes back to the system's. (Elsewhere tests set
+// WINDIR.)
+void OverrideWindowsDirectory(const std::string& dir);
+#endif
 // Arms the file hook: the n-th operation of kind op from now on fails with
-// errno `error` (0 disarms that kind). Resets that kind's count.
+// the system error code `error` (0 disarms that kind). Resets that kind's
+// count.
 void FailNthFileOp(FileOp op, uint64_t n, int32_t error);
 // Disarms every kind and resets every count.
 void ClearFileOpFailures();

@@ -1,6 +1,5 @@
 #include "settings/settings_file.h"
 
-#include <cerrno>
 #include <new>
 #include <optional>
 
@@ -36,7 +35,7 @@ SettingsFile::SettingsFile() {
     std::string resolved;
     if (configured.empty()) {
         resolved = platform::JoinPath(platform::WindowsDirectory(), kFileName);
-    } else if (configured.find('/') == std::string_view::npos) {
+    } else if (platform::IsBareFileName(configured)) {
         // A bare file name names a file in the Windows directory, as the
         // profile functions resolve it.
         resolved = platform::JoinPath(platform::WindowsDirectory(), std::string(configured));
@@ -189,10 +188,10 @@ int32_t SettingsFile::Prepare() {
     if (changes_.Empty() && !lost) return RUXEL_OK;
     int32_t status = RUXEL_OK;
     if (lost) {
-        SetLastError(ENOMEM);
+        SetLastError(platform::kNoMemoryError);
         status = RUXEL_E_FILE_WRITE;
     } else if (path_[0] == '\0') {
-        SetLastError(ENAMETOOLONG);
+        SetLastError(platform::kNameTooLongError);
         status = RUXEL_E_FILE_WRITE;
     } else if (const int32_t error = platform::PrepareDirectoryFor(path_)) {
         SetLastError(error);

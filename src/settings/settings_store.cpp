@@ -1,6 +1,5 @@
 #include "settings/settings_store.h"
 
-#include <cerrno>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -26,17 +25,20 @@ int32_t OpenWaiting(platform::File& file, const char* path, platform::FileMode m
         // The settings file belongs to the whole application: it keeps the
         // mode it has (the permission step is for card files only).
         const int32_t error = file.Open(path, mode, platform::FilePermissions::Keep);
-        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) return error;
+        if (!platform::IsLockedError(error) || std::chrono::steady_clock::now() >= giveUp)
+            return error;
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(10)) pause *= 2;
     }
 }
 
 // Missing, or a directory where the file should be: no settings.
-bool Absent(int32_t error) { return error == ENOENT || error == ENOTDIR || error == EISDIR; }
+bool Absent(int32_t error) {
+    return platform::IsMissingError(error) || platform::IsDirectoryError(error);
+}
 
 int32_t WriteFailed(int32_t error) {
-    SetLastError(error != 0 ? error : EIO);
+    SetLastError(error != 0 ? error : platform::kIoError);
     return RUXEL_E_FILE_WRITE;
 }
 
@@ -70,7 +72,7 @@ std::optional<std::string> ReadValue(const char* path, std::string_view section,
     if (const int32_t failed = file.ReadError()) {
         // A file that does not fit in memory is not an empty file: its
         // reader must fail rather than take its keys for missing.
-        if (failed == ENOMEM) throw std::bad_alloc();
+        if (failed == platform::kNoMemoryError) throw std::bad_alloc();
         if (error != nullptr) *error = failed;
         return std::nullopt;
     }
@@ -83,7 +85,7 @@ int32_t Update::Prepare(const char* path, const IniChanges& changes) {
     try {
         current.reserve(SizeBound(path));
     } catch (const std::bad_alloc&) {
-        return WriteFailed(ENOMEM);
+        return WriteFailed(platform::kNoMemoryError);
     }
     // The exclusive lock is held from the read of the present content to
     // the replacement, so no other saver's change falls in between.
@@ -107,7 +109,7 @@ int32_t Update::Prepare(const char* path, const IniChanges& changes) {
         }
     } catch (const std::bad_alloc&) {
         file_.Abort();
-        return WriteFailed(ENOMEM);
+        return WriteFailed(platform::kNoMemoryError);
     }
     if (const int32_t error = file_.Prepare()) return WriteFailed(error);
     return RUXEL_OK;

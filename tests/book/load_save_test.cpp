@@ -2,8 +2,10 @@
 // flag writes where, the hold of load flag 2, and the state a failure
 // leaves.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -254,7 +256,7 @@ TEST(LoadSaveSettings, UnwritableSettingsFailTheSaveButTheBookIsSaved) {
     FillBook(book);
     ruxelSetSettingFile((windir.Dir() + "/no such dir/ruxst04a.ini").c_str());
     EXPECT_EQ(ruxelSaveAddrBookEx(book, path.c_str(), 7), RUXEL_E_FILE_WRITE);
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kMissingPathError);
     EXPECT_EQ(ruxelSaveAddrBook(book, path.c_str()), RUXEL_E_FILE_WRITE);
     EXPECT_EQ(ruxelSaveAddrBookEx(book, path.c_str(), 4), RUXEL_E_FILE_WRITE);
     // Without a settings step the save does not touch the settings file.
@@ -299,7 +301,7 @@ TEST(LoadSave, ABookFileThatCannotBeOpenedStopsTheSaveFirst) {
     FillTwoDestinations(book);
     EXPECT_EQ(ruxelSaveAddrBookEx(book, windir.Path("missing/book.txt").c_str(), 7),
               RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kMissingPathError);
     EXPECT_FALSE(FileExists(windir.SettingsPath()));
 }
 
@@ -385,7 +387,8 @@ TEST(Load, AFileThatCannotBeOpenedLeavesTheBookEmpty) {
     const struct {
         std::string path;
         int32_t error;
-    } cases[] = {{windir.Path("missing/book.txt"), ENOENT}, {windir.Path("dir"), EISDIR}};
+    } cases[] = {{windir.Path("missing/book.txt"), ruxel::test::kMissingPathError},
+                 {windir.Path("dir"), ruxel::test::kDirectoryError}};
     for (const auto& c : cases) {
         BookHandle book;
         FillBook(book);
@@ -520,6 +523,7 @@ TEST(Hold, AFailedLoadHoldsNothing) {
     EXPECT_EQ(ruxelSaveAddrBook(other, path.c_str()), RUXEL_OK);
 }
 
+#ifndef _WIN32
 TEST(Hold, ASecondProcessCannotWriteAHeldFile) {
     TempWindir windir;
     const std::string path = windir.Path("book.txt");
@@ -563,6 +567,7 @@ TEST(Hold, ASecondProcessCannotWriteAHeldFile) {
     EXPECT_EQ(ruxelSaveAddrBook(other, path.c_str()), RUXEL_OK);
     for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
 }
+#endif
 
 }  // namespace
 }  // namespace ruxel::test

@@ -1,9 +1,11 @@
 // The address-book file: layout as written, reading rules, the opens of a
 // load and a save, and sharing between processes.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -24,10 +26,14 @@ using ruxel::test::Exists;
 using ruxel::test::FileHookScope;
 using ruxel::test::Fixture;
 using ruxel::test::MakeGroup;
+#ifndef _WIN32
 using ruxel::test::ModeOf;
+#endif
 using ruxel::test::ReadBytes;
 using ruxel::test::Record;
+#ifndef _WIN32
 using ruxel::test::RunInChild;
+#endif
 using ruxel::test::TempDir;
 using ruxel::test::WriteBytes;
 
@@ -310,7 +316,9 @@ TEST(RoundTrip, BookKeepsEveryPublicField) {
         ASSERT_EQ(file.WriteBook(3, 2, addresses, groups), 0);
         ASSERT_EQ(file.Close(), 0);
     }
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(path), 0660);
+#endif
     CardFile file;
     ASSERT_EQ(file.OpenBookForRead(path.c_str(), 0), 0);
     const Book book = ReadBook(file);
@@ -342,7 +350,9 @@ TEST(OpenBookForRead, MissingFileIsCreatedEmpty) {
         EXPECT_EQ(file.ReadGroupCount(), 0);
         EXPECT_EQ(file.Close(), 0);
         EXPECT_EQ(ReadBytes(path), "");
+#ifndef _WIN32
         EXPECT_EQ(ModeOf(path), 0660);
+#endif
     }
 }
 
@@ -350,7 +360,7 @@ TEST(OpenBookForRead, FailuresReturnFileOpen) {
     TempDir dir;
     CardFile file;
     EXPECT_EQ(file.OpenBookForRead((dir / "no/dir/book").c_str(), 0), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kMissingPathError);
     // A path matching by wildcard exists, so nothing is created, and the
     // literal path then fails to open.
     WriteBytes(dir / "a.book", "");
@@ -359,12 +369,17 @@ TEST(OpenBookForRead, FailuresReturnFileOpen) {
     ruxelGetLastError();
 }
 
+#ifndef _WIN32
 TEST(OpenBookForRead, WriteTestRefusesAReadOnlyFile) {
     TempDir dir;
+#ifndef _WIN32
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+#endif
     const std::string path = dir / "ro.book";
     WriteBytes(path, "ANUM:0\r\n");
+#ifndef _WIN32
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+#endif
     const int result = RunInChild([&] {
         if (!ruxel::test::DropRoot()) return 99;
         CardFile file;
@@ -374,17 +389,23 @@ TEST(OpenBookForRead, WriteTestRefusesAReadOnlyFile) {
     });
     EXPECT_EQ(result, 0);
 }
+#endif
 
+#ifndef _WIN32
 // A save replaces the file through its directory, so the write test of load
 // flag 1 refuses a writable file in a directory that takes no new file.
 TEST(OpenBookForRead, WriteTestRefusesADirectoryThatTakesNoReplacement) {
     TempDir dir;
+#ifndef _WIN32
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+#endif
     const std::string sub = dir / "locked";
     ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
     const std::string path = sub + "/rw.book";
     WriteBytes(path, "ANUM:0\r\n");
+#ifndef _WIN32
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+#endif
     const int result = RunInChild([&] {
         if (!ruxel::test::DropRoot()) return 99;
         CardFile file;
@@ -400,6 +421,7 @@ TEST(OpenBookForRead, WriteTestRefusesADirectoryThatTakesNoReplacement) {
     });
     EXPECT_EQ(result, 0);
 }
+#endif
 
 TEST(OpenBookForWrite, CloseWithoutAWholeBookKeepsTheFile) {
     TempDir dir;
@@ -454,7 +476,7 @@ TEST(Sharing, HeldForReadingRefusesWritersInTheSameProcess) {
     EXPECT_EQ(other.OpenBookForRead(path.c_str(), 0), 0);  // readers share
     EXPECT_EQ(other.OpenBookForRead(path.c_str(), 1), RUXEL_E_FILE_OPEN);
     EXPECT_EQ(other.OpenBookForWrite(path.c_str()), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), EWOULDBLOCK);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kHeldFileError);
     EXPECT_EQ(ReadBytes(path), Fixture("example_book.txt"));
     // The holder's own save releases the hold first.
     EXPECT_EQ(held.Close(), 0);
@@ -464,6 +486,7 @@ TEST(Sharing, HeldForReadingRefusesWritersInTheSameProcess) {
     EXPECT_EQ(ReadBytes(path), Fixture("empty_book.txt"));
 }
 
+#ifndef _WIN32
 // A child process that opens a file in a mode and holds it until released.
 class Holder {
  public:
@@ -503,7 +526,9 @@ class Holder {
     pid_t pid_ = -1;
     int32_t openStatus_ = -1;
 };
+#endif
 
+#ifndef _WIN32
 TEST(Sharing, ProcessHoldingTheBookForReadingRefusesOurSave) {
     TempDir dir;
     const std::string path = dir / "book";
@@ -512,7 +537,7 @@ TEST(Sharing, ProcessHoldingTheBookForReadingRefusesOurSave) {
     ASSERT_EQ(holder.OpenStatus(), 0);
     CardFile file;
     EXPECT_EQ(file.OpenBookForWrite(path.c_str()), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), EWOULDBLOCK);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kHeldFileError);
     EXPECT_EQ(file.OpenBookForRead(path.c_str(), 1), RUXEL_E_FILE_OPEN);
     EXPECT_EQ(file.OpenBookForRead(path.c_str(), 0), 0);
     EXPECT_EQ(ReadBook(file).addresses.size(), 3u);
@@ -522,7 +547,9 @@ TEST(Sharing, ProcessHoldingTheBookForReadingRefusesOurSave) {
     EXPECT_EQ(file.OpenBookForWrite(path.c_str()), 0);
     ruxelGetLastError();
 }
+#endif
 
+#ifndef _WIN32
 TEST(Sharing, ProcessSavingTheBookRefusesOurLoadUntilItIsDone) {
     TempDir dir;
     const std::string path = dir / "book";
@@ -531,7 +558,7 @@ TEST(Sharing, ProcessSavingTheBookRefusesOurLoadUntilItIsDone) {
     ASSERT_EQ(holder.OpenStatus(), 0);
     CardFile file;
     EXPECT_EQ(file.OpenBookForRead(path.c_str(), 0), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), EWOULDBLOCK);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kHeldFileError);
     EXPECT_EQ(ReadBytes(path), Fixture("empty_book.txt")) << "a half-written book is visible";
     EXPECT_EQ(holder.Release(), 0);
     EXPECT_EQ(ReadBytes(path), Fixture("example_book.txt"));
@@ -539,5 +566,6 @@ TEST(Sharing, ProcessSavingTheBookRefusesOurLoadUntilItIsDone) {
     EXPECT_EQ(ReadBook(file).addresses.size(), 3u);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"book"});
 }
+#endif
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The card file channel: line splitting, type words, states and the last
 // error of a failed open.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -18,7 +20,9 @@ using ruxel::OpenMode;
 using ruxel::platform::CodePage;
 using ruxel::test::AllZero;
 using ruxel::test::CodePageScope;
+#ifndef _WIN32
 using ruxel::test::ModeOf;
+#endif
 using ruxel::test::TempDir;
 using ruxel::test::WriteBytes;
 namespace tb = ruxel::type_bits;
@@ -188,19 +192,19 @@ TEST(Channel, FailedOpenSetsTheLastErrorOnce) {
     EXPECT_EQ(file.Open((dir / "missing").c_str(), OpenMode::ReadShared), RUXEL_E_FILE_OPEN);
     EXPECT_FALSE(file.HasOpenFile());
     EXPECT_TRUE(AllZero(file.PathBuffer(), RUXEL_PATH_SIZE));
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kMissingFileError);
     EXPECT_EQ(ruxelGetLastError(), 0);
     EXPECT_EQ(file.Open((dir / "missing").c_str(), OpenMode::ReadWriteExclusive),
               RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kMissingFileError);
     EXPECT_EQ(file.Open(nullptr, OpenMode::ReadShared), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), EINVAL);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::platform::kInvalidArgumentError);
     // A path that does not fit in 259 bytes is refused before anything is
     // created.
     const std::string tooLong = dir.path() + "/" + std::string(259 - dir.path().size(), 'x');
     ASSERT_EQ(tooLong.size(), 260u);
     EXPECT_EQ(file.Open(tooLong.c_str(), OpenMode::CreateForWrite), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), ENAMETOOLONG);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::platform::kNameTooLongError);
     EXPECT_TRUE(dir.Entries().empty());
     // The channel stays usable.
     WriteBytes(dir / "f", "");
@@ -211,13 +215,17 @@ TEST(Channel, SecondOpenClosesTheFirstEvenWhenItFails) {
     TempDir dir;
     const std::string first = dir / "first";
     WriteBytes(first, "x");
+#ifndef _WIN32
     ASSERT_EQ(::chmod(first.c_str(), 0600), 0);
+#endif
     CardFile file;
     ASSERT_EQ(file.Open(first.c_str(), OpenMode::ReadShared), 0);
     EXPECT_EQ(file.Open((dir / "missing").c_str(), OpenMode::ReadShared), RUXEL_E_FILE_OPEN);
     EXPECT_FALSE(file.HasOpenFile());
     // The first file was closed (permission step) and is free again.
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(first), 0660);
+#endif
     CardFile other;
     EXPECT_EQ(other.Open(first.c_str(), OpenMode::CreateForWrite), 0);
     ruxelGetLastError();
@@ -227,12 +235,16 @@ TEST(Channel, DestructionClosesAndSetsPermissions) {
     TempDir dir;
     const std::string path = dir / "f";
     WriteBytes(path, "x");
+#ifndef _WIN32
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+#endif
     {
         CardFile file;
         ASSERT_EQ(file.Open(path.c_str(), OpenMode::ReadShared), 0);
     }
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(path), 0660);
+#endif
     CardFile other;
     EXPECT_EQ(other.Open(path.c_str(), OpenMode::ReadWriteExclusive), 0);
 }

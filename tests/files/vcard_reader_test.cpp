@@ -276,15 +276,15 @@ TEST(LoadVCard, FailuresZeroThePublicPartAndSetTheLastError) {
     EXPECT_EQ(ruxelLoadVCard((dir / "missing.vcf").c_str(), out), RUXEL_E_FILE_OPEN);
     EXPECT_TRUE(AllZero(buffer, RUXEL_ADDR_PUBLIC_SIZE));
     EXPECT_EQ(buffer[RUXEL_ADDR_PUBLIC_SIZE], 0xEE);
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kMissingFileError);
     EXPECT_EQ(ruxelGetLastError(), 0);
 
     std::memset(buffer, 0xEE, sizeof buffer);
     EXPECT_EQ(ruxelLoadVCard(nullptr, out), RUXEL_E_FILE_OPEN);
     EXPECT_TRUE(AllZero(buffer, RUXEL_ADDR_PUBLIC_SIZE));
-    EXPECT_EQ(ruxelGetLastError(), EINVAL);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::platform::kInvalidArgumentError);
     EXPECT_EQ(ruxelLoadVCard((dir / "missing.vcf").c_str(), nullptr), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), EINVAL);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::platform::kInvalidArgumentError);
     EXPECT_TRUE(dir.Entries().empty());
 }
 

@@ -1,8 +1,10 @@
 // The vCard writer: the two card forms line by line, the name split, round
 // trips through the reader, and ruxelSaveVCard's failures.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -22,11 +24,15 @@ using ruxel::test::Card;
 using ruxel::test::Describe;
 using ruxel::test::Exists;
 using ruxel::test::Fixture;
+#ifndef _WIN32
 using ruxel::test::ModeOf;
+#endif
 using ruxel::test::ReadBytes;
 using ruxel::test::ReadCardFrom;
 using ruxel::test::Record;
+#ifndef _WIN32
 using ruxel::test::RunInChild;
+#endif
 using ruxel::test::TempDir;
 using ruxel::test::WriteBytes;
 
@@ -57,7 +63,9 @@ TEST(WriteCard, SaveVCardWritesTheStandAloneForm) {
     TempDir dir;
     ASSERT_EQ(ruxelSaveVCard((dir / "e.vcf").c_str(), &kExample), 0);
     EXPECT_EQ(ReadBytes(dir / "e.vcf"), Fixture("standalone_example.vcf"));
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(dir / "e.vcf"), 0660);
+#endif
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"e.vcf"});
 }
 
@@ -219,9 +227,9 @@ TEST(SaveVCard, NullArgumentsWriteNothing) {
     TempDir dir;
     ruxelGetLastError();
     EXPECT_EQ(ruxelSaveVCard(nullptr, &kExample), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), EINVAL);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::platform::kInvalidArgumentError);
     EXPECT_EQ(ruxelSaveVCard((dir / "x.vcf").c_str(), nullptr), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), EINVAL);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::platform::kInvalidArgumentError);
     EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -233,19 +241,24 @@ TEST(SaveVCard, FileInUseOrMissingDirectoryIsRefusedAndKept) {
         CardFile holder;
         ASSERT_EQ(holder.Open(path.c_str(), OpenMode::ReadShared), 0);
         EXPECT_EQ(ruxelSaveVCard(path.c_str(), &kExample), RUXEL_E_FILE_OPEN);
-        EXPECT_EQ(ruxelGetLastError(), EWOULDBLOCK);
+        EXPECT_EQ(ruxelGetLastError(), ruxel::test::kHeldFileError);
     }
     EXPECT_EQ(ReadBytes(path), "old");
     EXPECT_EQ(ruxelSaveVCard((dir / "no/such.vcf").c_str(), &kExample), RUXEL_E_FILE_OPEN);
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kMissingPathError);
 }
 
+#ifndef _WIN32
 TEST(SaveVCard, ReadOnlyFileIsRefused) {
     TempDir dir;
+#ifndef _WIN32
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+#endif
     const std::string path = dir / "ro.vcf";
     WriteBytes(path, "old");
+#ifndef _WIN32
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+#endif
     // Run without root rights, so that the mode bits apply.
     const int result = RunInChild([&] {
         if (!ruxel::test::DropRoot()) return 99;
@@ -256,7 +269,9 @@ TEST(SaveVCard, ReadOnlyFileIsRefused) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(path), "old");
 }
+#endif
 
+#ifndef _WIN32
 TEST(SaveVCard, FileSizeLimitMidWriteKeepsTheOldFile) {
     // The child may write at most 100 bytes per file: the card is cut short
     // by EFBIG, and the old file must stay whole.
@@ -283,6 +298,7 @@ TEST(SaveVCard, FileSizeLimitMidWriteKeepsTheOldFile) {
     EXPECT_EQ(ruxelSaveVCard(path.c_str(), &big), 0);
     EXPECT_EQ(ReadBytes(path), CardText(big, CardMode::StandAlone));
 }
+#endif
 
 TEST(SaveVCard, EveryFailingStepOfTheReplacementReturnsFileWrite) {
     using ruxel::platform::FileOp;

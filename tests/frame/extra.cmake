@@ -1,8 +1,18 @@
 # The shared library exports exactly the 47 functions of the public header.
-add_test(NAME exported_symbols
-  COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:ruxelab>
-          -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/frame/expected_exports.txt
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/frame/check_exports.cmake)
+if(WIN32)
+  # The DLL, read on this machine with the toolchain's objdump: names,
+  # ordinals and the DLLs it imports.
+  find_program(RUXELAB_OBJDUMP NAMES ${CMAKE_OBJDUMP} i686-w64-mingw32-objdump REQUIRED)
+  add_test(NAME exported_symbols
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${RUXELAB_OBJDUMP} -DLIBRARY=$<TARGET_FILE:ruxelab>
+            -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/frame/expected_exports.txt
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/frame/check_dll_exports.cmake)
+else()
+  add_test(NAME exported_symbols
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:ruxelab>
+            -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/frame/expected_exports.txt
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/frame/check_exports.cmake)
+endif()
 
 # The public header compiles as strict C99, and a C program can use the library.
 add_executable(c_abi_test ${CMAKE_CURRENT_SOURCE_DIR}/frame/c_abi_test.c)

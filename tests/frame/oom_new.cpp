@@ -6,8 +6,10 @@
 // The test provider library that the external address-book walks load is
 // test code, not the library: its allocations are never counted or failed
 // (they are recognised by the provider library's frames on the stack).
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <execinfo.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,11 @@
 
 namespace {
 
+#ifdef _WIN32
+// On Windows the provider library has a C++ runtime of its own, linked into
+// it: its allocations never come here.
+bool ForTheProvider() { return false; }
+#else
 // backtrace loads its unwinder at the first call; that happens here, before
 // any walk, and not inside an allocation.
 [[maybe_unused]] const int g_unwinderReady = [] {
@@ -46,6 +53,7 @@ bool ForTheProvider() {
     }
     return false;
 }
+#endif
 
 // Counts the allocation while the hook is armed and tells whether it is the
 // one to fail (the same rule as the platform's blocks).

@@ -12,4 +12,12 @@ target_compile_definitions(test_oom_walk PRIVATE
   RUXELAB_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
   RUXELAB_OOM_PROVIDER="$<TARGET_FILE:wab_test_provider>"
   RUXELAB_OOM_PROVIDER_NAME="$<TARGET_FILE_NAME:wab_test_provider>")
-gtest_discover_tests(test_oom_walk DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+if(WIN32)
+  # One process under Wine; it writes the machine-wide provider setting,
+  # which the other provider tests change too.
+  add_test(NAME test_oom_walk COMMAND test_oom_walk)
+  set_tests_properties(test_oom_walk PROPERTIES TIMEOUT 1200
+                       RESOURCE_LOCK ruxelab_provider_setting)
+else()
+  gtest_discover_tests(test_oom_walk DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endif()

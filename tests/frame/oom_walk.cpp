@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "book/addr_book.h"
 #include "platform/platform.h"
 #include "support/book_fixture.h"
+#include "support/test_platform.h"
 
 namespace ruxel::oom {
 
@@ -138,17 +141,31 @@ void ExpectSound(const AddrBook* book) {
 }
 
 Case::Case() {
+#ifdef _WIN32
+    if (const char* old = ruxel::test::CurrentWindowsDirectoryOverride()) {
+        oldWindir_ = old;
+        hadWindir_ = true;
+    }
+#endif
     // $TMPDIR when set, else /dev/shm when there is one (the walk syncs
     // many small files; there that costs nothing), else the system's.
+#ifndef _WIN32
     std::string base = std::filesystem::temp_directory_path().string();
     const char* tmp = std::getenv("TMPDIR");
     if ((tmp == nullptr || *tmp == '\0') && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
     std::string pattern = base + "/ruxelab-oom-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) dir = pattern;
+#else
+    dir = ruxel::test::MakeTempDir("ruxelab-oom");
+#endif
     EXPECT_FALSE(dir.empty());
     card = Path("card.vcf");
+#ifndef _WIN32
     env_.Set("WINDIR", dir);
     env_.Set("RUXELAB_CONFIG_DIR", dir);
+#else
+    ruxel::test::SetWindowsDirectory(dir.c_str());
+#endif
     ruxelSetSettingFile(SettingsFile().c_str());
     EXPECT_EQ(ruxelInitAddrBook(&book), RUXEL_OK);
 }
@@ -163,6 +180,9 @@ Case::~Case() {
     ruxelSetSettingFile(nullptr);
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+#ifdef _WIN32
+    ruxel::test::SetWindowsDirectory(hadWindir_ ? oldWindir_.c_str() : nullptr);
+#endif
 }
 
 void Case::SetOutput(const void* bytes, std::size_t size) {

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "ruxelab.h"
+#ifndef _WIN32
 #include "support/env_scope.h"
+#endif
 
 namespace ruxel::oom {
 
@@ -73,8 +75,14 @@ class Case {
  private:
     char output_[1024] = {};
     std::size_t outputSize_ = 0;
+#ifndef _WIN32
     // WINDIR and the configuration directory point into dir.
     ruxel::test::EnvScope env_;
+#else
+    // The Windows directory a test set before, to put back.
+    std::string oldWindir_;
+    bool hadWindir_ = false;
+#endif
 };
 
 // What a call leaves when it fails.

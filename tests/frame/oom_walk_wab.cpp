@@ -13,6 +13,7 @@
 #include "frame/oom_walk.h"
 #include "platform/library.h"
 #include "platform/platform.h"
+#include "support/provider_setting.h"
 #include "wab/provider_state.h"
 
 #ifndef RUXELAB_OOM_PROVIDER
@@ -69,11 +70,7 @@ void ProviderScene(Case& c) {
         wabtest::DialogResult::Confirm,
         {{"ana", MAPI_TO, true}, {"all", MAPI_CC, true}, {"desk", MAPI_BCC, true}}};
     P().dialogs = {pick, pick, pick, pick};
-    // The case's directory is also the configuration directory; the setting
-    // is trusted only when nobody else may write it.
-    const std::string setting = c.Path(ruxel::platform::kProviderSettingFile);
-    std::ofstream(setting) << RUXELAB_OOM_PROVIDER << "\r\n";
-    ASSERT_EQ(::chmod(setting.c_str(), 0644), 0);
+    ruxel::test::WriteProviderSetting(c.dir, RUXELAB_OOM_PROVIDER);
 }
 
 const char* const kLabels[] = {"Fax", "Home", "Mail"};

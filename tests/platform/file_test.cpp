@@ -1,8 +1,10 @@
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -17,7 +19,9 @@ using ruxel::platform::FileMode;
 using ruxel::platform::FileOp;
 using ruxel::test::Exists;
 using ruxel::test::FileHookScope;
+#ifndef _WIN32
 using ruxel::test::ModeOf;
+#endif
 using ruxel::test::ReadBytes;
 using ruxel::test::TempDir;
 using ruxel::test::WriteBytes;
@@ -105,7 +109,7 @@ TEST(FileRead, ReadAllAndRewind) {
     ASSERT_TRUE(f.ReadLine(line));
     EXPECT_EQ(line, "one");
     EXPECT_EQ(f.Close(), 0);
-    EXPECT_EQ(f.Rewind(), EBADF);
+    EXPECT_EQ(f.Rewind(), ruxel::test::kClosedFileError);
     EXPECT_FALSE(f.ReadLine(line));
 }
 
@@ -128,7 +132,7 @@ TEST(FileOpen, MissingFileByMode) {
     for (const FileMode mode :
          {FileMode::ReadShared, FileMode::ReadExclusive, FileMode::ReadWriteExclusive}) {
         File f;
-        EXPECT_EQ(f.Open(path.c_str(), mode), ENOENT);
+        EXPECT_EQ(f.Open(path.c_str(), mode), ruxel::test::kMissingFileError);
         EXPECT_FALSE(f.IsOpen());
         EXPECT_FALSE(Exists(path));
     }
@@ -151,14 +155,14 @@ TEST(FileOpen, MissingFileByMode) {
 TEST(FileOpen, RefusesBadPathsBeforeTouchingAnything) {
     TempDir dir;
     File f;
-    EXPECT_EQ(f.Open(nullptr, FileMode::ReadShared), EINVAL);
+    EXPECT_EQ(f.Open(nullptr, FileMode::ReadShared), ruxel::platform::kInvalidArgumentError);
     // 259 bytes fit, 260 do not.
     std::string fits = dir.path() + "/";
     fits += std::string(ruxel::platform::kMaxPathBytes - fits.size(), 'a');
     ASSERT_EQ(fits.size(), 259u);
     const std::string tooLong = fits + "b";
     for (const FileMode mode : {FileMode::CreateForWrite, FileMode::CreateIfMissing}) {
-        EXPECT_EQ(f.Open(tooLong.c_str(), mode), ENAMETOOLONG);
+        EXPECT_EQ(f.Open(tooLong.c_str(), mode), ruxel::platform::kNameTooLongError);
         EXPECT_TRUE(dir.Entries().empty());
     }
     EXPECT_EQ(f.Open(fits.c_str(), FileMode::CreateIfMissing), 0);
@@ -167,8 +171,8 @@ TEST(FileOpen, RefusesBadPathsBeforeTouchingAnything) {
 TEST(FileOpen, RefusesDirectories) {
     TempDir dir;
     File f;
-    EXPECT_EQ(f.Open(dir.path().c_str(), FileMode::ReadShared), EISDIR);
-    EXPECT_EQ(f.Open(dir.path().c_str(), FileMode::CreateIfMissing), EISDIR);
+    EXPECT_EQ(f.Open(dir.path().c_str(), FileMode::ReadShared), ruxel::test::kDirectoryError);
+    EXPECT_EQ(f.Open(dir.path().c_str(), FileMode::CreateIfMissing), ruxel::test::kDirectoryError);
     EXPECT_NE(f.Open(dir.path().c_str(), FileMode::CreateForWrite), 0);
     EXPECT_FALSE(f.IsOpen());
 }
@@ -189,9 +193,13 @@ TEST(FileSharing, ModesAdmitOnlySharedReaders) {
             const bool admitted = first == FileMode::ReadShared && second == FileMode::ReadShared;
             SCOPED_TRACE(testing::Message()
                          << static_cast<int>(first) << " then " << static_cast<int>(second));
-            EXPECT_EQ(other.Open(path.c_str(), second), admitted ? 0 : EWOULDBLOCK);
+            EXPECT_EQ(other.Open(path.c_str(), second), admitted ? 0 : ruxel::test::kHeldFileError);
             EXPECT_EQ(other.IsOpen(), admitted);
-            EXPECT_EQ(ReadBytes(path), "old content\r\n") << "a refused open changed the file";
+            // Where sharing binds every opener, only a shared reader lets
+            // the test read the file meanwhile.
+            if (!ruxel::test::kMandatorySharing || first == FileMode::ReadShared) {
+                EXPECT_EQ(ReadBytes(path), "old content\r\n") << "a refused open changed the file";
+            }
             other.Close();
             holder.Abort();
             EXPECT_EQ(ReadBytes(path), "old content\r\n");
@@ -211,11 +219,18 @@ TEST(FileReplace, CommitsNewContentAtClose) {
     EXPECT_EQ(old, "old\r\n");
     f.WriteText("line 1\nline 2\n");
     f.Write("raw\n");
-    EXPECT_EQ(ReadBytes(path), "old\r\n") << "the target changed before the commit";
+    if (ruxel::test::kMandatorySharing) {
+        // Nobody else may even read the target until the commit.
+        EXPECT_FALSE(std::ifstream(path, std::ios::binary).is_open());
+    } else {
+        EXPECT_EQ(ReadBytes(path), "old\r\n") << "the target changed before the commit";
+    }
     EXPECT_EQ(f.Close(), 0);
     EXPECT_EQ(ReadBytes(path), "line 1\r\nline 2\r\nraw\n");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"book"}) << "temporary file left";
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(path), 0660);
+#endif
 }
 
 TEST(FileReplace, BigContentAndEmptyContent) {
@@ -233,6 +248,7 @@ TEST(FileReplace, BigContentAndEmptyContent) {
     EXPECT_EQ(ReadBytes(path), "");
 }
 
+#ifndef _WIN32
 TEST(FileReplace, FollowsASymbolicLinkToItsRealFile) {
     TempDir dir;
     ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
@@ -249,6 +265,7 @@ TEST(FileReplace, FollowsASymbolicLinkToItsRealFile) {
     EXPECT_EQ(ReadBytes(real), "new");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link", "real"}));
 }
+#endif
 
 TEST(FileReplace, FailureOfAnyStepKeepsTheOldFileWhole) {
     // Walk every operation of each kind that a replacement makes: when the
@@ -344,11 +361,12 @@ TEST(FileReplace, WritesOutsideAWriterAreRefused) {
     File f;
     ASSERT_EQ(f.Open((dir / "f").c_str(), FileMode::ReadWriteExclusive), 0);
     f.Write("y");
-    EXPECT_EQ(f.WriteError(), EBADF);
+    EXPECT_EQ(f.WriteError(), ruxel::test::kClosedFileError);
     EXPECT_EQ(f.Close(), 0);
     EXPECT_EQ(ReadBytes(dir / "f"), "x");
 }
 
+#ifndef _WIN32
 TEST(FileReplace, KeepsTheOwnerAndGroupOfTheReplacedFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
     TempDir dir;
@@ -364,7 +382,9 @@ TEST(FileReplace, KeepsTheOwnerAndGroupOfTheReplacedFile) {
     EXPECT_EQ(st.st_uid, 12345u);
     EXPECT_EQ(st.st_gid, 23456u);
 }
+#endif
 
+#ifndef _WIN32
 TEST(FilePermissions, EveryCloseLeavesMode0660) {
     const ::mode_t oldMask = ::umask(022);
     for (const FileMode mode :
@@ -386,7 +406,9 @@ TEST(FilePermissions, EveryCloseLeavesMode0660) {
     }
     ::umask(oldMask);
 }
+#endif
 
+#ifndef _WIN32
 TEST(FilePermissions, StepUsesTheOpenFileNotThePath) {
     // A symbolic link swapped in while the file is open must not be followed
     // by the permission step.
@@ -404,19 +426,24 @@ TEST(FilePermissions, StepUsesTheOpenFileNotThePath) {
     EXPECT_EQ(ModeOf(victim), 0600);
     EXPECT_EQ(ModeOf(dir / "moved"), 0660);
 }
+#endif
 
 TEST(PathExists, FilesDirectoriesLinksAndWildcards) {
     TempDir dir;
     WriteBytes(dir / "book.dat", "");
+#ifndef _WIN32
     ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+#endif
     const struct {
         std::string path;
         bool exists;
     } cases[] = {
-        {dir / "book.dat", true},   {dir.path(), true},    {dir / "dangling", true},
-        {dir / "missing", false},   {dir / "*.dat", true}, {dir / "book.?at", true},
-        {dir / "*.txt", false},     {dir / "b*k*", true},  {dir / "book.dat?", false},
-        {dir / "missing/*", false}, {"", false},
+        {dir / "book.dat", true}, {dir.path(), true},         {dir / "missing", false},
+        {dir / "*.dat", true},    {dir / "book.?at", true},   {dir / "*.txt", false},
+        {dir / "b*k*", true},     {dir / "missing/*", false}, {"", false},
+#ifndef _WIN32
+        {dir / "dangling", true}, {dir / "book.dat?", false},
+#endif
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ruxel::platform::PathExists(c.path.c_str()), c.exists) << c.path;

@@ -3,9 +3,11 @@
 // platform hooks.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -19,18 +21,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/test_platform.h"
 
 namespace ruxel::test {
 
 // A fresh directory under $TMPDIR (or /tmp), removed with its content.
 class TempDir {
  public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base ? base : "/tmp") + "/ruxelab-files-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
+    TempDir() : path_(MakeTempDir("ruxelab-files")) {}
     ~TempDir() {
         std::error_code ec;
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);
@@ -65,9 +63,13 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 inline bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() !=
+               std::filesystem::file_type::not_found &&
+           !ec;
 }
+
+#ifndef _WIN32
 
 // Permission bits of a file (following links), or -1.
 inline int ModeOf(const std::string& path) {
@@ -96,6 +98,7 @@ inline bool DropRoot() {
     if (::geteuid() != 0) return true;
     return ::setgid(65534) == 0 && ::setuid(65534) == 0;
 }
+#endif
 
 // Clears the file-operation hook when the test ends.
 class FileHookScope {

@@ -1,10 +1,12 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <langinfo.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <clocale>
@@ -15,7 +17,9 @@
 #include <optional>
 #include <string>
 
+#ifndef _WIN32
 #include "support/env_scope.h"
+#endif
 
 namespace {
 
@@ -94,6 +98,7 @@ TEST(CodePage, CodesetNames) {
     }
 }
 
+#ifndef _WIN32
 TEST(CodePage, FollowsTheLocaleAndCountsTheCLocaleAsUtf8) {
     ruxel::platform::ClearCodePageOverride();
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
@@ -107,7 +112,9 @@ TEST(CodePage, FollowsTheLocaleAndCountsTheCLocaleAsUtf8) {
     EXPECT_EQ(ruxel::platform::SystemCodePage(), CodePage::ShiftJis);
     ruxel::platform::ClearCodePageOverride();
 }
+#endif
 
+#ifndef _WIN32
 // The home directory of the effective user in the user database.
 std::string DatabaseHome() {
     const passwd* entry = getpwuid(geteuid());
@@ -233,5 +240,6 @@ TEST_F(DataDirectory, ReportsWhatKeepsItFromBeingCreated) {
     EXPECT_EQ(platform::PrepareDirectoryFor(platform::UserDataDirectory() + "/ruxst04a.ini"),
               ENOTDIR);
 }
+#endif
 
 }  // namespace

@@ -13,29 +13,23 @@
 #include <string>
 
 #include "ruxelab.h"
+#include "support/test_platform.h"
 
 namespace ruxel::test {
 
 class TempWindir {
  public:
     TempWindir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/ruxelab-XXXXXX";
-        char* made = mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        dir_ = pattern;
-        if (const char* old = std::getenv("WINDIR")) oldWindir_ = old;
-        setenv("WINDIR", dir_.c_str(), 1);
+        dir_ = MakeTempDir("ruxelab");
+        EXPECT_FALSE(dir_.empty());
+        if (const char* old = CurrentWindowsDirectoryOverride()) oldWindir_ = old;
+        SetWindowsDirectory(dir_.c_str());
         ruxelSetSettingFile("");
         ruxelGetLastError();
     }
     ~TempWindir() {
         ruxelSetSettingFile("");
-        if (oldWindir_) {
-            setenv("WINDIR", oldWindir_->c_str(), 1);
-        } else {
-            unsetenv("WINDIR");
-        }
+        SetWindowsDirectory(oldWindir_ ? oldWindir_->c_str() : nullptr);
         std::error_code ignored;
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
@@ -45,7 +39,7 @@ class TempWindir {
     TempWindir& operator=(const TempWindir&) = delete;
 
     const std::string& Dir() const { return dir_; }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return platform::JoinPath(dir_, name); }
     std::string SettingsPath() const { return Path("ruxst04a.ini"); }
 
  private:

@@ -61,13 +61,13 @@ TEST(SettingsPath, APathThatDoesNotFitIsNotUsed) {
     // 250 bytes of Windows directory leave no room for "/ruxst04a.ini".
     const std::string longDir =
         windir.Dir() + "/" + std::string(250 - windir.Dir().size() - 1, 'd');
-    setenv("WINDIR", longDir.c_str(), 1);
+    test::SetWindowsDirectory(longDir.c_str());
     SettingsFile settings;
     EXPECT_STREQ(settings.Path(), "");
     EXPECT_EQ(settings.CountDialList(), 0u);
     settings.WriteMemberCount(1);
     EXPECT_EQ(settings.Save(), RUXEL_E_FILE_WRITE);
-    EXPECT_EQ(ruxelGetLastError(), ENAMETOOLONG);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::platform::kNameTooLongError);
 }
 
 TEST(SettingsRead, DialListsAsStoredByAnyWriter) {
@@ -253,7 +253,7 @@ TEST(SettingsWrite, AFileThatCannotBeWrittenIsReported) {
     SettingsFile settings;
     settings.WriteMemberCount(3);
     EXPECT_EQ(settings.Save(), RUXEL_E_FILE_WRITE);
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), test::kMissingPathError);
     EXPECT_EQ(ruxelGetLastError(), 0);
 }
 

@@ -218,6 +218,7 @@ TEST(SpeedDialFile, AFailedWriteKeepsThePreviousFileWhole) {
     EXPECT_EQ(ReadBytes(windir.SpeedDialFile()), ReadBytes(DataFile("two_slots.dat")));
 }
 
+#ifndef _WIN32
 // The speed-dial file is not a card file: loading and saving keep its mode.
 TEST(SpeedDialFile, TheFileKeepsItsMode) {
     WindirScope windir;
@@ -231,6 +232,7 @@ TEST(SpeedDialFile, TheFileKeepsItsMode) {
     ASSERT_EQ(ruxelSaveSpeedDial(book), RUXEL_OK);
     EXPECT_EQ(fs::status(windir.SpeedDialFile()).permissions(), fs::perms(0644));
 }
+#endif
 
 TEST(SpeedDialFile, AFailedWriteOfANewFileLeavesNoFile) {
     WindirScope windir;

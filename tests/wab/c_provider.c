@@ -196,9 +196,13 @@ static int32_t WabFreeBuffer(RuxelProvWab* self, void* buffer) {
 
 static const RuxelProvWabOps kWabOps = {WabRelease, WabFreeBuffer};
 
-__attribute__((visibility("default"))) int32_t WABOpen(RuxelProvAddrBook** addrBook,
-                                                       RuxelProvWab** wab, void* params,
-                                                       uint32_t reserved) {
+#ifdef _WIN32
+#define PROVIDER_EXPORT __declspec(dllexport)
+#else
+#define PROVIDER_EXPORT __attribute__((visibility("default")))
+#endif
+PROVIDER_EXPORT int32_t WABOpen(RuxelProvAddrBook** addrBook, RuxelProvWab** wab, void* params,
+                                uint32_t reserved) {
     Book* b = (Book*)calloc(1, sizeof *b);
     Wab* w = (Wab*)calloc(1, sizeof *w);
     (void)params;

@@ -15,7 +15,10 @@
 #include "platform/platform.h"
 #include "ruxelab.h"
 #include "support/book_fixture.h"
+#ifndef _WIN32
 #include "support/env_scope.h"
+#endif
+#include "support/test_platform.h"
 #include "wab/ab_session.h"
 #include "wab/contact_import.h"
 #include "wab/recipient_picker.h"
@@ -176,6 +179,10 @@ TEST_F(ConnectionTest, TheSystemCheckComesBeforeTheLibraryIsLookedFor) {
 
 // ---- Where the provider setting comes from -------------------------------
 
+// On Windows the setting is a registry value that only administrators may
+// change; the file and its trust rules belong to POSIX systems.
+#ifndef _WIN32
+
 TEST_F(ConnectionTest, ASettingThatOthersMayWriteIsIgnored) {
     const struct {
         const char* name;
@@ -285,6 +292,7 @@ TEST_F(ConnectionTest, TheSettingComesFromTheConfigurationDirectoryAlone) {
     std::filesystem::current_path(oldCwd);
     EXPECT_EQ(P().account.loads, 1);
 }
+#endif  // _WIN32
 
 // ---- Attaching a book ----------------------------------------------------
 
@@ -527,7 +535,7 @@ TEST_F(ConnectionTest, SaveWabAfterALoadWritesTheEmptyListAndReportsFailures) {
     ruxelSetSettingFile(unwritable.c_str());
     ruxelGetLastError();
     EXPECT_EQ(ruxelSaveWAB(0, book), RUXEL_E_FILE_WRITE);
-    EXPECT_EQ(ruxelGetLastError(), ENOENT);
+    EXPECT_EQ(ruxelGetLastError(), ruxel::test::kMissingPathError);
     EXPECT_FALSE(std::filesystem::exists(unwritable));
     ruxelSetSettingFile("");
     // A book of the other external kind is saved the same way.

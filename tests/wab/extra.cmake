@@ -2,18 +2,23 @@
 # through dlopen. Its state lives in the test program, which exports it.
 set(WAB_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wab)
 
-function(ruxelab_wab_provider target output_name output_dir)
+function(ruxelab_wab_provider target output_name output_dir prefix)
   add_library(${target} MODULE ${WAB_TEST_DIR}/test_provider.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include
                                                ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${RUXELAB_WARNINGS})
-  set_target_properties(${target} PROPERTIES PREFIX "lib" OUTPUT_NAME ${output_name}
+  set_target_properties(${target} PROPERTIES PREFIX "${prefix}" OUTPUT_NAME ${output_name}
                         LIBRARY_OUTPUT_DIRECTORY ${output_dir})
 endfunction()
 
-ruxelab_wab_provider(wab_test_provider ruxtestwab ${CMAKE_CURRENT_BINARY_DIR}/wab_provider)
-# The same provider under the fallback name "WAB32.DLL" maps to.
-ruxelab_wab_provider(wab_fallback_provider wab32 ${CMAKE_CURRENT_BINARY_DIR}/wab_fallback)
+ruxelab_wab_provider(wab_test_provider ruxtestwab ${CMAKE_CURRENT_BINARY_DIR}/wab_provider lib)
+# The same provider under the fallback name "WAB32.DLL" (on POSIX systems
+# the name it maps to).
+if(WIN32)
+  ruxelab_wab_provider(wab_fallback_provider WAB32 ${CMAKE_CURRENT_BINARY_DIR}/wab_fallback "")
+else()
+  ruxelab_wab_provider(wab_fallback_provider wab32 ${CMAKE_CURRENT_BINARY_DIR}/wab_fallback lib)
+endif()
 
 add_library(wab_no_entry_provider MODULE ${WAB_TEST_DIR}/no_entry_provider.cpp)
 target_compile_options(wab_no_entry_provider PRIVATE ${RUXELAB_WARNINGS})
@@ -40,8 +45,17 @@ target_compile_options(test_wab_fallback PRIVATE ${RUXELAB_WARNINGS})
 set_target_properties(test_wab_fallback PROPERTIES ENABLE_EXPORTS ON)
 add_dependencies(test_wab_fallback wab_fallback_provider)
 add_test(NAME wab_fallback_name COMMAND test_wab_fallback)
-set_tests_properties(wab_fallback_name PROPERTIES
-  ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/wab_fallback")
+if(WIN32)
+  # The system's loader finds "WAB32.DLL" on the search path (Wine adds
+  # WINEPATH to it; drive Z: is the root of this machine).
+  set_tests_properties(wab_fallback_name PROPERTIES
+    ENVIRONMENT "WINEPATH=Z:${CMAKE_CURRENT_BINARY_DIR}/wab_fallback"
+    RESOURCE_LOCK ruxelab_provider_setting)
+  set_tests_properties(test_wab PROPERTIES RESOURCE_LOCK ruxelab_provider_setting)
+else()
+  set_tests_properties(wab_fallback_name PROPERTIES
+    ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/wab_fallback")
+endif()
 
 # A provider in strict C99 from the public plug-in header alone.
 add_library(wab_c_provider MODULE ${WAB_TEST_DIR}/c_provider.c)
@@ -52,4 +66,35 @@ target_compile_options(wab_c_provider PRIVATE -std=c99 -pedantic -Wall -Wextra -
 if(TARGET test_wab)
   add_dependencies(test_wab wab_c_provider)
   target_compile_definitions(test_wab PRIVATE RUXELAB_C_PROVIDER="$<TARGET_FILE:wab_c_provider>")
+endif()
+
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  # The machine-wide registry value, registered in the test's own Wine
+  # prefix with "wine reg add": with it the provider is found; after
+  # "wine reg delete", with no WAB32.DLL either (Wine's own is switched
+  # off), the connection fails with -40116.
+  add_executable(test_wab_registry ${WAB_TEST_DIR}/win32/registry_check.cpp
+                                   ${WAB_TEST_DIR}/provider_state.cpp)
+  target_link_libraries(test_wab_registry PRIVATE ruxelab_test_support GTest::gtest_main)
+  target_compile_options(test_wab_registry PRIVATE ${RUXELAB_WARNINGS})
+  set_target_properties(test_wab_registry PROPERTIES ENABLE_EXPORTS ON)
+  add_dependencies(test_wab_registry wab_test_provider)
+  set(provider_key "HKLM\\Software\\Microsoft\\WAB\\DLLPath")
+  set(provider_dll "Z:$<TARGET_FILE:wab_test_provider>")
+  add_test(NAME wab_registry_add
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} reg add ${provider_key} /ve /d ${provider_dll} /f)
+  add_test(NAME wab_registry_value
+    COMMAND test_wab_registry --gtest_filter=Registered.*)
+  add_test(NAME wab_registry_delete
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} reg delete ${provider_key} /f)
+  add_test(NAME wab_registry_absent
+    COMMAND test_wab_registry --gtest_filter=Unregistered.*)
+  set_tests_properties(wab_registry_add PROPERTIES FIXTURES_SETUP wab_registered)
+  set_tests_properties(wab_registry_value PROPERTIES FIXTURES_REQUIRED wab_registered)
+  set_tests_properties(wab_registry_delete PROPERTIES
+    FIXTURES_CLEANUP wab_registered FIXTURES_SETUP wab_unregistered)
+  set_tests_properties(wab_registry_absent PROPERTIES FIXTURES_REQUIRED wab_unregistered
+    DEPENDS wab_registry_value ENVIRONMENT "WINEDLLOVERRIDES=wab32=")
+  set_tests_properties(wab_registry_add wab_registry_value wab_registry_delete
+    wab_registry_absent PROPERTIES RESOURCE_LOCK ruxelab_provider_setting)
 endif()

@@ -20,6 +20,14 @@ namespace {
 
 namespace platform = ruxel::platform;
 
+#ifdef _WIN32
+// The system's loader takes every name as it is, "WAB32.DLL" included.
+TEST(LibraryName, NamesStayAsTheyAre) {
+    for (const char* name : {"WAB32.DLL", "wab32.dll", "C:\\Program Files\\wab\\wab32.dll", ""}) {
+        EXPECT_EQ(platform::PlatformLibraryName(name), name);
+    }
+}
+#else
 TEST(LibraryName, BareWindowsNamesFollowThePlatformNaming) {
     const struct {
         const char* in;
@@ -202,15 +210,26 @@ TEST_F(ProviderSetting, TheDirectoryComesFromTheEnvironmentElseTheBuild) {
         EXPECT_EQ(platform::ConfigurationDirectory(), c.expected) << c.env.value_or("(unset)");
     }
 }
+#endif
 
-TEST(SystemVersion, IsNeverWindowsNtUnlessATestSaysSo) {
+#ifdef _WIN32
+// The system that runs the tests is of the NT family, and newer than 4.
+constexpr platform::SystemFamily kRunningFamily = platform::SystemFamily::WindowsNt;
+#else
+constexpr platform::SystemFamily kRunningFamily = platform::SystemFamily::Posix;
+#endif
+
+TEST(SystemVersion, IsTheRunningSystemUnlessATestSaysOtherwise) {
     platform::ClearSystemVersionOverride();
-    EXPECT_EQ(platform::QuerySystemVersion().family, platform::SystemFamily::Posix);
+    EXPECT_EQ(platform::QuerySystemVersion().family, kRunningFamily);
+#ifdef _WIN32
+    EXPECT_GE(platform::QuerySystemVersion().major, 5u);
+#endif
     platform::OverrideSystemVersion(platform::SystemFamily::WindowsNt, 4);
     EXPECT_EQ(platform::QuerySystemVersion().family, platform::SystemFamily::WindowsNt);
     EXPECT_EQ(platform::QuerySystemVersion().major, 4u);
     platform::ClearSystemVersionOverride();
-    EXPECT_EQ(platform::QuerySystemVersion().family, platform::SystemFamily::Posix);
+    EXPECT_EQ(platform::QuerySystemVersion().family, kRunningFamily);
 }
 
 class WideText : public ::testing::Test {

@@ -42,7 +42,7 @@ std::string State::Describe() const {
 
 }  // namespace wabtest
 
-extern "C" __attribute__((visibility("default"))) wabtest::State* RuxelTestProviderState() {
+extern "C" RUXEL_TEST_EXPORT wabtest::State* RuxelTestProviderState() {
     static wabtest::State state;
     return &state;
 }

@@ -172,5 +172,13 @@ struct State {
 
 }  // namespace wabtest
 
-// Defined by the test program.
+// What the test program and the provider libraries export.
+#ifdef _WIN32
+#define RUXEL_TEST_EXPORT __declspec(dllexport)
+#else
+#define RUXEL_TEST_EXPORT __attribute__((visibility("default")))
+#endif
+
+// Defined by the test program. (On Windows a provider library looks it up
+// in the program at run time.)
 extern "C" wabtest::State* RuxelTestProviderState();

@@ -10,9 +10,28 @@
 #include "ruxelab_provider.h"
 #include "wab/provider_state.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
+#ifdef _WIN32
+// The state lives in the program that loaded the library.
+wabtest::State& S() {
+    using StateFunction = wabtest::State* (*)();
+    const FARPROC found = GetProcAddress(GetModuleHandleA(nullptr), "RuxelTestProviderState");
+    StateFunction function = nullptr;
+    std::memcpy(&function, &found, sizeof function);
+    return *function();
+}
+#else
 wabtest::State& S() { return *RuxelTestProviderState(); }
+#endif
 
 // ---- Buffers -------------------------------------------------------------
 
@@ -462,9 +481,8 @@ __attribute__((destructor)) void OnUnload() { ++S().account.unloads; }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int32_t WABOpen(RuxelProvAddrBook** addrBook,
-                                                                  RuxelProvWab** wab, void* params,
-                                                                  uint32_t reserved) {
+extern "C" RUXEL_TEST_EXPORT int32_t WABOpen(RuxelProvAddrBook** addrBook, RuxelProvWab** wab,
+                                             void* params, uint32_t reserved) {
     wabtest::State& s = S();
     ++s.account.wabOpens;
     if (addrBook == nullptr || wab == nullptr || params != nullptr || reserved != 0) {

@@ -1,7 +1,9 @@
 #include "wab/wab_harness.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,8 @@
 
 #include "platform/library.h"
 #include "platform/platform.h"
+#include "support/provider_setting.h"
+#include "support/test_platform.h"
 
 #ifndef RUXELAB_TEST_PROVIDER
 #define RUXELAB_TEST_PROVIDER ""
@@ -46,19 +50,22 @@ Property Missing(uint32_t tag) {
 }
 
 void WabTest::SetUp() {
-    char pattern[] = "/tmp/ruxelab-wab-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    const char* windir = std::getenv("WINDIR");
+    dir_ = ruxel::test::MakeTempDir("ruxelab-wab");
+    ASSERT_FALSE(dir_.empty());
+    const char* windir = ruxel::test::CurrentWindowsDirectoryOverride();
     hadWindir_ = windir != nullptr;
     if (hadWindir_) savedWindir_ = windir;
-    setenv("WINDIR", dir_.c_str(), 1);
+    ruxel::test::SetWindowsDirectory(dir_.c_str());
+#ifndef _WIN32
+    // The provider setting lives in a configuration directory of its own,
+    // which only this user may write, so that the library trusts it.
     const char* config = std::getenv("RUXELAB_CONFIG_DIR");
     hadConfigDir_ = config != nullptr;
     if (hadConfigDir_) savedConfigDir_ = config;
     ASSERT_EQ(mkdir(ConfigDir().c_str(), 0755), 0);
     ASSERT_EQ(chmod(ConfigDir().c_str(), 0755), 0);  // whatever the umask
     setenv("RUXELAB_CONFIG_DIR", ConfigDir().c_str(), 1);
+#endif
     const std::string settings = dir_ + "/ruxst04a.ini";
     ruxelSetSettingFile(settings.c_str());
     ruxel::platform::ClearSystemVersionOverride();
@@ -76,16 +83,14 @@ void WabTest::TearDown() {
     }
     P().Reset();
     ruxelSetSettingFile("");
-    if (hadWindir_) {
-        setenv("WINDIR", savedWindir_.c_str(), 1);
-    } else {
-        unsetenv("WINDIR");
-    }
+    ruxel::test::SetWindowsDirectory(hadWindir_ ? savedWindir_.c_str() : nullptr);
+#ifndef _WIN32
     if (hadConfigDir_) {
         setenv("RUXELAB_CONFIG_DIR", savedConfigDir_.c_str(), 1);
     } else {
         unsetenv("RUXELAB_CONFIG_DIR");
     }
+#endif
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
 }
@@ -95,14 +100,10 @@ std::string WabTest::SettingPath() const {
 }
 
 void WabTest::WriteProviderSetting(const std::string& text) {
-    {
-        std::ofstream out(SettingPath(), std::ios::binary | std::ios::trunc);
-        out << text << "\r\n";
-    }
-    EXPECT_EQ(chmod(SettingPath().c_str(), 0644), 0);
+    ruxel::test::WriteProviderSetting(ConfigDir(), text);
 }
 
-void WabTest::RemoveProviderSetting() { std::filesystem::remove(SettingPath()); }
+void WabTest::RemoveProviderSetting() { ruxel::test::RemoveProviderSetting(ConfigDir()); }
 
 Entry& WabTest::Person(const std::string& id, const std::string& name,
                        const std::vector<Property>& properties) {

@@ -154,7 +154,18 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+bool IsBareFileName(std::string_view path) { return path.find('/') == std::string_view::npos; }
+
 int32_t LastOsError() { return errno; }
+
+bool IsMissingError(int32_t error) { return error == ENOENT || error == ENOTDIR; }
+bool IsLockedError(int32_t error) { return error == EWOULDBLOCK || error == EAGAIN; }
+bool IsDirectoryError(int32_t error) { return error == EISDIR; }
+
+extern const int32_t kNoMemoryError = ENOMEM;
+extern const int32_t kInvalidArgumentError = EINVAL;
+extern const int32_t kNameTooLongError = ENAMETOOLONG;
+extern const int32_t kIoError = EIO;
 
 void FailNthAllocation(uint64_t n) {
     Hooks& hooks = TestHooks();

@@ -1,0 +1,21 @@
+# Cross-building the 32-bit Windows DLL with Debian's mingw-w64 toolchain, in
+# its posix-threads variant (std::thread and friends through winpthread,
+# which the DLL links statically).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(RUXELAB_MINGW_PREFIX i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${RUXELAB_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${RUXELAB_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${RUXELAB_MINGW_PREFIX}-windres)
+set(CMAKE_OBJDUMP ${RUXELAB_MINGW_PREFIX}-objdump CACHE FILEPATH "objdump of the toolchain")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${RUXELAB_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The Windows programs built here (tests, the example) run on this machine
+# through Wine: CMakeLists.txt sets the emulator to cmake/wine-run.sh with a
+# Wine prefix of the build tree's own.

@@ -1,0 +1,60 @@
+// A second process for the Windows sharing and crash tests.
+//   file_holder hold MODE PATH READY RELEASE
+//     opens PATH in MODE (the FileMode number), creates READY (holding the
+//     open's result), and keeps the file open until RELEASE exists.
+//   file_holder save-loop PATH READY
+//     replaces PATH again and again with complete generations of content
+//     (see GenerationContent), creating READY after the first one.
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/win32/generation_content.h"
+
+namespace {
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Makes `path` appear with its whole content at once: the parent waits for
+// the name, then reads it.
+void Signal(const std::string& path, const std::string& content) {
+    const std::string temp = path + ".part";
+    { std::ofstream(temp, std::ios::binary) << content; }
+    MoveFileA(temp.c_str(), path.c_str());
+}
+
+int Hold(ruxel::platform::FileMode mode, const char* path, const std::string& ready,
+         const std::string& release) {
+    ruxel::platform::File file;
+    const int32_t error = file.Open(path, mode);
+    Signal(ready, std::to_string(error));
+    for (int waited = 0; !Exists(release) && waited < 60000; waited += 5) Sleep(5);
+    if (mode == ruxel::platform::FileMode::CreateForWrite) file.WriteText("held\n");
+    return file.Close() == 0 && error == 0 ? 0 : 1;
+}
+
+int SaveLoop(const char* path, const std::string& ready) {
+    for (unsigned generation = 1;; ++generation) {
+        ruxel::platform::File file;
+        if (file.Open(path, ruxel::platform::FileMode::CreateForWrite) != 0) continue;
+        file.Write(ruxel::test::GenerationContent(generation));
+        if (file.Close() == 0 && generation == 1) Signal(ready, "1");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "hold" && argc == 6) {
+        return Hold(static_cast<ruxel::platform::FileMode>(std::atoi(argv[2])), argv[3], argv[4],
+                    argv[5]);
+    }
+    if (command == "save-loop" && argc == 4) return SaveLoop(argv[2], argv[3]);
+    return 2;
+}

@@ -20,7 +20,7 @@ struct AddrBook {
     AddrBook();
     AddrBook(const AddrBook&) = delete;
     AddrBook& operator=(const AddrBook&) = delete;
-    virtual ~AddrBook();
+    ~AddrBook();
 
     // Frees the five arrays and sets the counts to 0. Origin, SendFilter,
     // the speed-dial table and the card file stay.

@@ -37,7 +37,7 @@ class DestChecker {
     DestChecker();
     DestChecker(const DestChecker&) = delete;
     DestChecker& operator=(const DestChecker&) = delete;
-    virtual ~DestChecker();
+    ~DestChecker();
 
     // Classifies one text. Spaces (0x20 only) are dropped and at most the
     // first 998 kept bytes are examined; the text ends at its first zero

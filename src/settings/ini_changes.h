@@ -26,7 +26,7 @@ class IniChanges {
     };
 
     IniChanges() = default;
-    virtual ~IniChanges() = default;
+    ~IniChanges() = default;
 
     // Records a write of one key; an empty value removes the key.
     void WriteValue(std::string_view section, std::string_view key, std::string_view value);

@@ -43,7 +43,7 @@ class IniDocument {
     explicit IniDocument(platform::CodePage cp);
     IniDocument(IniDocument&&) = default;
     IniDocument& operator=(IniDocument&&) = default;
-    virtual ~IniDocument() = default;
+    ~IniDocument() = default;
 
     // Splits the bytes of a file into lines and sections.
     static IniDocument Parse(std::string_view bytes, platform::CodePage cp);

@@ -27,7 +27,7 @@ class IniPatch {
     // Plans the changes on bytes, which must stay alive and unchanged as
     // long as the patch is used. Throws std::bad_alloc.
     IniPatch(std::string_view bytes, const IniChanges& changes, platform::CodePage cp);
-    virtual ~IniPatch() = default;
+    ~IniPatch() = default;
 
     // False when the result is known to be the bytes as they are (nothing
     // changed and every line already ends in CR LF). True does not promise

@@ -14,7 +14,7 @@ namespace ruxel {
 class IniValueFinder {
  public:
     IniValueFinder(std::string_view section, std::string_view key, platform::CodePage cp);
-    virtual ~IniValueFinder() = default;
+    ~IniValueFinder() = default;
 
     // Takes the next piece of the file between two LFs: a CR inside it ends a
     // line as well. Returns true once the search is over (the key was found,

@@ -35,7 +35,7 @@ class SettingsFile {
     SettingsFile();
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
-    virtual ~SettingsFile() = default;
+    ~SettingsFile() = default;
 
     // The resolved path; empty when it does not fit in 259 bytes, in which
     // case reads give nothing and Save fails.

@@ -34,7 +34,7 @@ class Update {
     Update() = default;
     Update(const Update&) = delete;
     Update& operator=(const Update&) = delete;
-    virtual ~Update() = default;
+    ~Update() = default;
 
     // 0, or -11104 with the last-error value set when the file cannot be
     // written (nothing is left pending then).

@@ -23,7 +23,7 @@ class SpeedDialTable {
     SpeedDialTable();
     SpeedDialTable(const SpeedDialTable&) = delete;
     SpeedDialTable& operator=(const SpeedDialTable&) = delete;
-    virtual ~SpeedDialTable();
+    ~SpeedDialTable();
 
     // Releases the slot's members and zeroes it: 0, or -30110 for a slot of
     // 10 or more.

@@ -19,7 +19,7 @@ struct AbSession {
     AbSession(const AbSession&) = delete;
     AbSession& operator=(const AbSession&) = delete;
     // Closes the provider; the labels and the seen set go with the object.
-    virtual ~AbSession();
+    ~AbSession();
 
     // Copies label i (i below the low 16 bits of count, and below 3) from
     // labels[i]; a null element leaves that label as it was.

@@ -21,7 +21,7 @@ class SeenSet {
     SeenSet() = default;
     SeenSet(const SeenSet&) = delete;
     SeenSet& operator=(const SeenSet&) = delete;
-    virtual ~SeenSet() = default;
+    ~SeenSet() = default;
 
     // The address index stored for a view with the same public part.
     std::optional<uint32_t> FindAddress(const AddrData& address) const;

@@ -17,7 +17,7 @@ else
         win32=1
         shift
     fi
-    wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind pkg-config khard
+    wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind pkg-config khard clang-format
         "$@")
 fi
 if [ "$win32" -eq 1 ]; then

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once in a normal build and once
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: the formatting check, the suite in
+# a normal build and under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the C programs under valgrind, the Windows build under Wine, and the thread
+# test under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 jobs=$(nproc)
+
+echo "== clang-format =="
+# Every C and C++ file of the project keeps clang-format's output.
+git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 run_suite() {
     local dir=$1

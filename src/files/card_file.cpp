@@ -45,7 +45,11 @@ int32_t CardFile::Open(const char* path, OpenMode mode) {
     if (const int32_t error = file_.Open(path, ToFileMode(mode))) {
         return ReportFailure(RUXEL_E_FILE_OPEN, error);
     }
-    BoundedCopy(Path, path, RUXEL_PATH_SIZE - 1);
+    static_assert(platform::kMaxPathBytes < RUXEL_PATH_SIZE);
+    // Path is all zero while closed: the path's own bytes are all there is
+    // to copy, and all there is to clear at the close.
+    pathLength_ = std::strlen(path);
+    std::memcpy(Path, path, pathLength_);
     cp_ = platform::SystemCodePage();
     IsOpen = 1;
     return RUXEL_OK;
@@ -73,7 +77,8 @@ int32_t CardFile::Finish() {
         if (error != 0) status = ReportFailure(RUXEL_E_FILE_WRITE, error);
     }
     awaitingBook_ = false;
-    std::memset(Path, 0, sizeof Path);
+    std::memset(Path, 0, pathLength_);
+    pathLength_ = 0;
     return status;
 }
 

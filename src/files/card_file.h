@@ -253,6 +253,7 @@ class CardFile {
     platform::CodePage cp_ = platform::CodePage::Utf8;
     int32_t IsOpen = 0;
     char Path[RUXEL_PATH_SIZE] = {};
+    std::size_t pathLength_ = 0;  // bytes of Path in use
     platform::File file_;
     std::string line_;
     // Opened by OpenBookForWrite and not yet written whole by WriteBook.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/card_file.h"
+#include "files/line_split.h"
 #include "files/text_out.h"
 #include "frame/text.h"
 

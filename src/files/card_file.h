@@ -237,8 +237,9 @@ class CardFile {
         uint32_t semicolons[kSemicolons];
     };
 
-    // Reads and splits the next line, in the code page of the open.
-    int32_t NextLine(Line& out);
+    // Reads and splits the next line, in the code page of the open
+    // (files/line_split.h).
+    inline int32_t NextLine(Line& out);
     // Composes one line in line_ and writes it (the few lines of the
     // containers; cards and groups are composed in the write buffer).
     void WriteFormatted(std::string_view fmt, std::initializer_list<FormatArg> args);

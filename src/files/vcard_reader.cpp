@@ -4,6 +4,7 @@
 #include <new>
 
 #include "files/card_file.h"
+#include "files/line_split.h"
 #include "frame/text.h"
 
 namespace ruxel {

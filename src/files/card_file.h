@@ -154,7 +154,8 @@ class CardFile {
     // errno; the record is then all zero again).
     int32_t LoadCard(const char* path, AddrData& record);
     // Reads the lines after a BEGIN:VCARD line up to END:VCARD or the end of
-    // the file into record (which the caller has zero-filled). Always 0.
+    // the file into record, which the caller has zero-filled: a field stored
+    // for the first time is not filled with zeros again. Always 0.
     int32_t ReadCardBody(AddrData& record);
 
     // The N value's name: given, additional, family and suffix joined by

@@ -1,14 +1,17 @@
-// ruxelab_bench: every benchmark of the library in one program, with the
-// physical limits measured in the same run, the peak memory of each load,
-// the comparison with python3-vobject, and a table of the figures with the
-// goals checked against them.
+// ruxelab_bench: every benchmark of the library in one program: the paired
+// figures (the library and its limit alternating in this process, see
+// paired.h), the peak memory of each load, the comparison with
+// python3-vobject (paired too), the other operations through Google
+// Benchmark, and a table of the figures with the goals checked against them.
 //
 //   ruxelab_bench [--sizes=1000,10000,100000] [--ops-sizes=...] [--no-peer]
-//                 [Google Benchmark options, e.g. --benchmark_filter=load]
+//                 [--rounds=9] [--paired-only]
+//                 [Google Benchmark options, e.g. --benchmark_filter=delete]
 //
 // --sizes: the book sizes of the file benchmarks and the memory probes
 // (default 1000,10000,100000,1000000); --ops-sizes: the sizes of the book
-// operations (default: the same).
+// operations (default: the same); --rounds: rounds of every pair (at least
+// 7); --paired-only: the paired figures and the memory probes alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,7 +23,6 @@
 #include "bench_context.h"
 #include "benchmarks.h"
 #include "peak_memory.h"
-#include "peer_vobject.h"
 #include "results.h"
 
 namespace {
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> sizes = {1000, 10000, 100000, 1000000};
     std::vector<uint32_t> opsSizes;
     bool peer = true;
+    bool pairedOnly = false;
+    int rounds = 9;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
@@ -65,8 +69,13 @@ int main(int argc, char** argv) {
             sizes = ParseSizes(value);
         } else if (TakeOption(argv[i], "--ops-sizes", &value)) {
             opsSizes = ParseSizes(value);
+        } else if (TakeOption(argv[i], "--rounds", &value)) {
+            rounds = std::atoi(value);
+            if (rounds < 7) Fatal("--rounds must be at least 7");
         } else if (std::strcmp(argv[i], "--no-peer") == 0) {
             peer = false;
+        } else if (std::strcmp(argv[i], "--paired-only") == 0) {
+            pairedOnly = true;
         } else {
             rest.push_back(argv[i]);
         }
@@ -77,9 +86,11 @@ int main(int argc, char** argv) {
     BenchContext& context = BenchContext::Get();
     if (!context.Init(error)) Fatal(error);
 
-    RegisterFileBenchmarks(sizes);
-    RegisterStoreBenchmarks(opsSizes);
-    RegisterCheckBenchmarks();
+    if (!pairedOnly) {
+        RegisterFileBenchmarks();
+        RegisterStoreBenchmarks(opsSizes);
+        RegisterCheckBenchmarks();
+    }
 
     int benchArgc = static_cast<int>(rest.size());
     rest.push_back(nullptr);
@@ -88,11 +99,12 @@ int main(int argc, char** argv) {
 
     Results results;
     CollectingReporter reporter(results);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!pairedOnly) benchmark::RunSpecifiedBenchmarks(&reporter);
+    results.paired = RunPairedBenchmarks(sizes, opsSizes, rounds, peer);
 
     // Memory in fresh child processes, after the timed runs.
     for (const uint32_t n : sizes) {
-        if (results.Find("load/" + std::to_string(n)) == nullptr) continue;
+        if (results.Paired("load/" + std::to_string(n)) == nullptr) continue;
         context.KeepOnly(0);
         const Dataset& data = context.Data(n);
         PeakResult peak = MeasureLoadPeak(data.bookPath, data.settingsPath);
@@ -102,12 +114,9 @@ int main(int argc, char** argv) {
         }
         if (!peak.ok) std::fprintf(stderr, "peak memory at N=%u: %s\n", n, peak.error.c_str());
         results.peaks[n] = peak;
+        results.fileBytes[n] = data.fileBytes;
     }
     if (!results.peaks.empty()) results.baseline = MeasureBaselinePeak();
-    if (peer && results.Find("load_vcard") != nullptr) {
-        results.peer = RunVobjectPeer(context.CardDir(), 3);
-        results.peerRan = true;
-    }
 
     PrintReport(results, sizes);
     context.Cleanup();

@@ -2,15 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
+
+#include "paired.h"
 
 namespace ruxel::bench {
 
-// load, limit_read, save, limit_write per size; load_vcard, save_vcard.
-void RegisterFileBenchmarks(const std::vector<uint32_t>& sizes);
-// add_address, delete_front, delete_back, add_group, delete_group,
-// add_select_dial, save_members, save_flags7 per size.
+// save_vcard.
+void RegisterFileBenchmarks();
+// delete_front, delete_back, add_group, delete_group, add_select_dial,
+// save_members, save_flags7, limit_move per size.
 void RegisterStoreBenchmarks(const std::vector<uint32_t>& sizes);
+// The paired figures (paired_benchmarks.cpp): load/N and save/N per size,
+// add_address/N per size of the book operations, vcard_peer (when withPeer)
+// and vcard_floor.
+std::map<std::string, PairedResult> RunPairedBenchmarks(const std::vector<uint32_t>& sizes,
+                                                        const std::vector<uint32_t>& opsSizes,
+                                                        int rounds, bool withPeer);
 // check_group50, classify.
 void RegisterCheckBenchmarks();
 

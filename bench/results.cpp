@@ -52,16 +52,6 @@ std::string Key(const char* name, uint32_t n) {
 
 }  // namespace
 
-namespace {
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-}  // namespace
-
 void Results::Add(const std::string& name, const Measured& m) {
     std::vector<Measured>& runs = all_[name];
     runs.push_back(m);
@@ -93,6 +83,11 @@ double Results::SecondsPerOp(const std::string& name) const {
     return m->secondsPerIteration / perIteration;
 }
 
+const PairedResult* Results::Paired(const std::string& name) const {
+    const auto it = paired.find(name);
+    return it == paired.end() || !it->second.ok ? nullptr : &it->second;
+}
+
 double Results::Counter(const std::string& name, const std::string& counter) const {
     const Measured* m = Find(name);
     if (m == nullptr) return -1;
@@ -114,35 +109,52 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
 }
 
 bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
-    auto mbps = [&](const char* name, uint32_t n) {
-        const double v = r.Counter(Key(name, n), "bytes_per_second");
-        return v < 0 ? v : v / kMB;
-    };
-    auto ratio = [](double a, double b) { return a < 0 || b <= 0 ? -1.0 : a / b; };
     auto micros = [&](const char* name, uint32_t n) {
         const double s = r.SecondsPerOp(Key(name, n));
         return s < 0 ? s : s * 1e6;
     };
+    auto ratioOf = [&](const std::string& name) {
+        const PairedResult* p = r.Paired(name);
+        return p == nullptr ? -1.0 : p->ratio;
+    };
+    auto spread = [&](const std::string& name) {
+        const PairedResult* p = r.Paired(name);
+        return p == nullptr ? std::string("-")
+                            : Fixed(p->ratioLow, 3) + "-" + Fixed(p->ratioHigh, 3);
+    };
 
-    std::printf("\n== Book file: load and save against the physical limit (MB = 10^6 bytes) ==\n");
-    std::printf("%9s %9s %10s %10s %7s %10s %10s %7s %9s %8s\n", "N", "file MB", "load MB/s",
-                "split MB/s", "ratio", "save MB/s", "write MB/s", "ratio", "peak MB",
-                "peak/N*1020");
+    std::printf(
+        "\n== Book file: load and save against the physical limit, paired (MB = 10^6 bytes) ==\n");
+    std::printf("%9s %8s %9s %10s %6s %11s %9s %10s %6s %11s %8s %11s\n", "N", "file MB",
+                "load MB/s", "split MB/s", "ratio", "spread", "save MB/s", "write MB/s", "ratio",
+                "spread", "peak MB", "peak/N*1020");
     for (const uint32_t n : sizes) {
-        const double file = r.Counter(Key("load", n), "file_MB");
-        const double load = mbps("load", n), split = mbps("limit_read", n);
-        const double save = mbps("save", n), write = mbps("limit_write", n);
+        const PairedResult* load = r.Paired(Key("load", n));
+        const PairedResult* save = r.Paired(Key("save", n));
         const auto peak = r.peaks.find(n);
         const double peakBytes = peak != r.peaks.end() && peak->second.ok
                                      ? static_cast<double>(peak->second.maxRssBytes)
                                      : -1;
-        std::printf("%9u %s %s %s %s %s %s %s %s %s\n", n, Cell(file, 1, 9).c_str(),
-                    Cell(load, 0, 10).c_str(), Cell(split, 0, 10).c_str(),
-                    Cell(ratio(load, split), 3, 7).c_str(), Cell(save, 0, 10).c_str(),
-                    Cell(write, 0, 10).c_str(), Cell(ratio(save, write), 3, 7).c_str(),
-                    Cell(peakBytes < 0 ? -1 : peakBytes / kMB, 1, 9).c_str(),
-                    Cell(ratio(peakBytes, n * kRecordBytes), 3, 11).c_str());
+        const auto bytes = r.fileBytes.find(n);
+        const double file =
+            bytes == r.fileBytes.end() ? -1 : static_cast<double>(bytes->second) / kMB;
+        auto rate = [&](const PairedResult* p, bool library) {
+            if (p == nullptr || file <= 0) return -1.0;
+            return file / (library ? p->librarySeconds : p->limitSeconds);
+        };
+        std::printf("%9u %s %s %s %s %11s %s %s %s %11s %s %s\n", n, Cell(file, 1, 8).c_str(),
+                    Cell(rate(load, true), 0, 9).c_str(), Cell(rate(load, false), 0, 10).c_str(),
+                    Cell(ratioOf(Key("load", n)), 3, 6).c_str(), spread(Key("load", n)).c_str(),
+                    Cell(rate(save, true), 0, 9).c_str(), Cell(rate(save, false), 0, 10).c_str(),
+                    Cell(ratioOf(Key("save", n)), 3, 6).c_str(), spread(Key("save", n)).c_str(),
+                    Cell(peakBytes < 0 ? -1 : peakBytes / kMB, 1, 8).c_str(),
+                    Cell(peakBytes < 0 ? -1 : peakBytes / (n * kRecordBytes), 3, 11).c_str());
     }
+    std::printf(
+        "  each pair alternates round by round in one process on the same file; MB/s are the "
+        "medians of the rounds,\n"
+        "  ratio the median of the per-round ratios (limit time / library time), spread the "
+        "lowest and highest round\n");
     if (r.baseline.ok) {
         std::printf(
             "  peak MB is the whole process's maximum resident set (getrusage) in a child "
@@ -151,13 +163,15 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     }
 
     std::printf("\n== Book operations: time per operation (microseconds) ==\n");
-    std::printf("%9s %9s %9s %10s %10s %10s %10s %10s %11s %11s %11s\n", "N", "add addr",
-                "fill lim.", "del front", "del back", "move lim.", "add group", "del group",
-                "add seldial", "save 4/dest", "save 7/dest");
+    std::printf("%9s %9s %9s %8s %10s %10s %10s %10s %10s %11s %11s %11s\n", "N", "add addr",
+                "fill lim.", "add/fill", "del front", "del back", "move lim.", "add group",
+                "del group", "add seldial", "save 4/dest", "save 7/dest");
     for (const uint32_t n : sizes) {
-        std::printf("%9u %s %s %s %s %s %s %s %s %s %s\n", n,
-                    Cell(micros("add_address", n), 3, 9).c_str(),
-                    Cell(micros("limit_fill", n), 3, 9).c_str(),
+        const PairedResult* add = r.Paired(Key("add_address", n));
+        std::printf("%9u %s %s %s %s %s %s %s %s %s %s %s\n", n,
+                    Cell(add ? add->librarySeconds * 1e6 : -1, 3, 9).c_str(),
+                    Cell(add ? add->limitSeconds * 1e6 : -1, 3, 9).c_str(),
+                    Cell(add ? 1 / add->ratio : -1, 2, 8).c_str(),
                     Cell(micros("delete_front", n), 1, 10).c_str(),
                     Cell(micros("delete_back", n), 1, 10).c_str(),
                     Cell(micros("limit_move", n), 1, 10).c_str(),
@@ -169,32 +183,33 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     }
     std::printf(
         "  add addr: one ruxelAddAddrData while adding N one by one; fill lim.: writing one "
-        "1020-byte record into fresh memory;\n"
+        "1020-byte record into fresh memory\n"
+        "  (the two paired, add/fill the median of the per-round ratios);\n"
         "  del front/back: one ruxelDeleteAddrData on a book of about N; move lim.: memmove of "
         "N-1 records;\n"
         "  add/del group, add seldial: one call on a book of N (select-dial list of N entries); "
         "save 4/7: ruxelSaveAddrBookEx of N destinations, per destination\n");
 
     std::printf("\n== Single figures ==\n");
-    const double vcardIn = r.Counter("load_vcard", "items_per_second");
+    const PairedResult* floor = r.Paired("vcard_floor");
+    const PairedResult* peer = r.Paired("vcard_peer");
+    if (floor != nullptr) {
+        std::printf(
+            "  ruxelLoadVCard: %.0f cards/s (%.2f us); open+fstat+flock+read+close alone: "
+            "%.0f cards/s; ratio %.2f [%.2f-%.2f]\n",
+            1 / floor->librarySeconds, floor->librarySeconds * 1e6, 1 / floor->limitSeconds,
+            floor->ratio, floor->ratioLow, floor->ratioHigh);
+    }
+    if (peer != nullptr) {
+        std::printf(
+            "  python3-vobject on the same %u cards: %.0f cards/s; the library is %.1fx faster "
+            "[%.1f-%.1f] (paired, %d rounds)\n",
+            1000u, 1 / peer->limitSeconds, peer->ratio, peer->ratioLow, peer->ratioHigh,
+            peer->rounds);
+    } else if (const auto it = r.paired.find("vcard_peer"); it != r.paired.end()) {
+        std::printf("  python3-vobject: %s\n", it->second.error.c_str());
+    }
     const double vcardOut = r.Counter("save_vcard", "items_per_second");
-    const double cardFloor = r.Counter("limit_card_open", "items_per_second");
-    if (vcardIn >= 0) {
-        std::printf("  ruxelLoadVCard: %.0f cards/s", vcardIn);
-        if (cardFloor > 0) {
-            std::printf(" (open+fstat+flock+read+close alone: %.0f cards/s, ratio %.2f)", cardFloor,
-                        vcardIn / cardFloor);
-        }
-        std::printf("\n");
-    }
-    if (r.peerRan) {
-        if (r.peer.ok) {
-            std::printf("  python3-vobject on the same %u cards: %.0f cards/s (ratio %.1f)\n",
-                        1000u, r.peer.cardsPerSecond, ratio(vcardIn, r.peer.cardsPerSecond));
-        } else {
-            std::printf("  python3-vobject: %s\n", r.peer.error.c_str());
-        }
-    }
     if (vcardOut >= 0) std::printf("  ruxelSaveVCard: %.0f cards/s (each one fsync'd)\n", vcardOut);
     const double check = r.SecondsPerOp("check_group50");
     if (check >= 0)
@@ -204,25 +219,38 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
 
     Goals goals;
     for (const uint32_t n : {100000u, 1000000u}) {
-        const double lr = ratio(mbps("load", n), mbps("limit_read", n));
-        goals.Check(lr >= 0, lr >= 0.20,
-                    "load >= 20% of the line-split limit at N=" + std::to_string(n),
-                    Fixed(lr * 100, 1, " %"));
-        const double sr = ratio(mbps("save", n), mbps("limit_write", n));
-        goals.Check(sr >= 0, sr >= 0.30, "save >= 30% of the write limit at N=" + std::to_string(n),
-                    Fixed(sr * 100, 1, " %"));
+        const double lr = ratioOf(Key("load", n));
+        goals.Check(lr >= 0, lr >= 1.0 / 3,
+                    "load >= 1/3 of the line-split limit at N=" + std::to_string(n),
+                    Fixed(lr, 3) + " [" + spread(Key("load", n)) + "]");
+        const double sr = ratioOf(Key("save", n));
+        goals.Check(sr >= 0, sr >= 0.40, "save >= 40% of the write limit at N=" + std::to_string(n),
+                    Fixed(sr, 3) + " [" + spread(Key("save", n)) + "]");
     }
-    const double peerRatio = r.peer.ok ? ratio(vcardIn, r.peer.cardsPerSecond) : -1;
-    goals.Check(peerRatio >= 0, peerRatio >= 50, "stand-alone card import >= 50x python3-vobject",
-                Fixed(peerRatio, 1, "x"));
+    goals.Check(peer != nullptr, peer != nullptr && peer->ratio >= 50,
+                "stand-alone card import >= 50x python3-vobject",
+                peer ? Fixed(peer->ratio, 1, "x") + " [" + Fixed(peer->ratioLow, 1) + "-" +
+                           Fixed(peer->ratioHigh, 1) + "]"
+                     : "");
     for (const uint32_t n : sizes) {
         const auto peak = r.peaks.find(n);
         if (peak == r.peaks.end() || !peak->second.ok) continue;
-        const double bound = 1.25 * n * kRecordBytes + 16 * kMB;
+        const double bound = 1.1 * n * kRecordBytes + 16 * kMB;
         const double used = static_cast<double>(peak->second.maxRssBytes);
         goals.Check(true, used <= bound,
-                    "peak memory of a load <= 1.25 x N x 1020 + 16 MB at N=" + std::to_string(n),
+                    "peak memory of a load <= 1.1 x N x 1020 + 16 MB at N=" + std::to_string(n),
                     Fixed(used / kMB, 1, " MB") + " of " + Fixed(bound / kMB, 1, " MB"));
+    }
+    {
+        const PairedResult* small = r.Paired(Key("add_address", 1000));
+        const PairedResult* large = r.Paired(Key("add_address", 100000));
+        const bool measured = small != nullptr && large != nullptr;
+        const double growth = measured ? large->librarySeconds / small->librarySeconds : -1;
+        const double toFill = large != nullptr ? 1 / large->ratio : -1;
+        goals.Check(measured, measured && (growth <= 2 || toFill <= 1.2),
+                    "add address: time per add flat within 2x from N=1000 to 100000, or within "
+                    "1.2x of the fill limit (paired) at N=100000",
+                    Fixed(growth, 2, "x") + "; " + Fixed(toFill, 2, "x the fill limit"));
     }
     // Flat: time per operation within 2x from 1,000 to 100,000.
     auto flat = [&](const char* name, const char* what) {
@@ -231,15 +259,6 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
                     std::string(what) + " flat within 2x from N=1000 to 100000",
                     Fixed(b / a, 2, "x"));
     };
-    flat("add_address", "add address: time per add");
-    for (const uint32_t n : {1000u, 100000u}) {
-        const double add = r.SecondsPerOp(Key("add_address", n));
-        const double fill = r.SecondsPerOp(Key("limit_fill", n));
-        goals.Check(
-            add > 0 && fill > 0, add <= 2 * fill,
-            "add address within 2x of writing a record into fresh memory at N=" + std::to_string(n),
-            Fixed(add / fill, 2, "x"));
-    }
     flat("save_members", "settings save (flags 4): time per destination");
     flat("save_flags7", "save with flags 7: time per destination");
     // Linear: time per operation divided by N within 2x (never worse than

@@ -1,5 +1,5 @@
 // The figures of one run: every benchmark's result as Google Benchmark
-// reports it, the peak memory of the loads and the peer's speed, printed at
+// reports it, the paired figures, the peak memory of the loads, printed at
 // the end as one table with the goals checked against it.
 #pragma once
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "paired.h"
 #include "peak_memory.h"
-#include "peer_vobject.h"
 
 namespace ruxel::bench {
 
@@ -32,10 +32,14 @@ class Results {
     // A counter of a benchmark; negative when missing.
     double Counter(const std::string& name, const std::string& counter) const;
 
-    std::map<uint32_t, PeakResult> peaks;  // per size
+    // The paired figures (RunPairedBenchmarks); nullptr when not run or
+    // failed.
+    const PairedResult* Paired(const std::string& name) const;
+
+    std::map<std::string, PairedResult> paired;
+    std::map<uint32_t, int64_t> fileBytes;  // of the book file, per size
+    std::map<uint32_t, PeakResult> peaks;   // per size
     PeakResult baseline;
-    PeerResult peer;
-    bool peerRan = false;
 
  private:
     std::map<std::string, std::vector<Measured>> all_;

@@ -1,6 +1,7 @@
 // The book's operations at growing sizes, timed one operation at a time so
-// that the growth of their cost with the size of the book shows: adding N
-// addresses one by one, deleting from the front and from the back, adding
+// that the growth of their cost with the size of the book shows (adding N
+// addresses one by one is timed paired, in paired_benchmarks.cpp): deleting
+// from the front and from the back, adding
 // and deleting groups, adding to a select-dial list of N entries (which
 // rebuilds the member list), and the settings saves of N destinations.
 #include <benchmark/benchmark.h>
@@ -63,23 +64,6 @@ std::vector<SelectDialData> EveryAddress(uint32_t n) {
     std::vector<SelectDialData> list(n);
     for (uint32_t i = 0; i < n; ++i) list[i] = {i, RUXEL_KIND_ADDRESS};
     return list;
-}
-
-void AddAddresses(benchmark::State& state, uint32_t n) {
-    const Dataset& data = BenchContext::Get().Data(n);
-    Book book;
-    for (auto _ : state) {
-        ruxelResetAddrBook(book.get());
-        const Clock::time_point start = Clock::now();
-        for (uint32_t i = 0; i < n; ++i) {
-            if (ruxelAddAddrData(book.get(), &data.book.addresses[i]) != RUXEL_OK) {
-                state.SkipWithError("add failed");
-                break;
-            }
-        }
-        state.SetIterationTime(Seconds(start));
-    }
-    SetOps(state, n);
 }
 
 // Deletes one address per iteration (index chosen by `front`); the book is
@@ -204,28 +188,6 @@ void SaveSettings(benchmark::State& state, uint32_t n, uint32_t flags) {
 
 void SaveMembers(benchmark::State& state, uint32_t n) { SaveSettings(state, n, 4); }
 
-// The floor of adding N records one by one: writing N records of 1020
-// bytes, one after the other, into fresh memory from the system (backed by
-// huge pages where offered), as an array that grows must.
-void LimitFill(benchmark::State& state, uint32_t n) {
-    const std::size_t bytes = std::size_t{n} * sizeof(AddrData);
-    const AddrData record = BenchContext::Get().Data(n).book.addresses.front();
-    for (auto _ : state) {
-        void* memory = FreshMemory(bytes);
-        if (memory == nullptr) {
-            state.SkipWithError("no memory");
-            break;
-        }
-        auto* records = static_cast<AddrData*>(memory);
-        const Clock::time_point start = Clock::now();
-        for (uint32_t i = 0; i < n; ++i) records[i] = record;
-        state.SetIterationTime(Seconds(start));
-        benchmark::DoNotOptimize(records);
-        ReleaseMemory(memory, bytes);
-    }
-    SetOps(state, n);
-}
-
 // The one move of the address array that a delete from the front implies:
 // n - 1 records of 1020 bytes moved down by one record.
 void LimitMove(benchmark::State& state, uint32_t n) {
@@ -249,11 +211,14 @@ void RegisterStoreBenchmarks(const std::vector<uint32_t>& sizes) {
         void (*fn)(benchmark::State&, uint32_t);
     };
     static constexpr Kind kKinds[] = {
-        {"add_address", AddAddresses}, {"delete_front", DeleteFront},
-        {"delete_back", DeleteBack},   {"add_group", AddGroup},
-        {"delete_group", DeleteGroup}, {"add_select_dial", AddSelectDial},
-        {"save_members", SaveMembers}, {"save_flags7", SaveFlags7},
-        {"limit_move", LimitMove},     {"limit_fill", LimitFill},
+        {"delete_front", DeleteFront},
+        {"delete_back", DeleteBack},
+        {"add_group", AddGroup},
+        {"delete_group", DeleteGroup},
+        {"add_select_dial", AddSelectDial},
+        {"save_members", SaveMembers},
+        {"save_flags7", SaveFlags7},
+        {"limit_move", LimitMove},
     };
     for (const Kind& kind : kKinds) {
         for (const uint32_t n : sizes) {

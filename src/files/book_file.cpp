@@ -4,6 +4,7 @@
 #include <new>
 
 #include "files/card_file.h"
+#include "files/line_split.h"
 #include "files/text_out.h"
 #include "frame/text.h"
 
@@ -30,9 +31,8 @@ int32_t CardFile::ReadCount(std::string_view property) {
     if (IsOpen == 0) return 0;
     Rewind();
     int32_t count = 0;
-    const platform::CodePage cp = platform::SystemCodePage();
     Line line;
-    while (NextLine(line, cp) == RUXEL_OK) {
+    while (NextLine(line) == RUXEL_OK) {
         if (line.name == property) {
             count = ParseDecimal(line.value);
             break;
@@ -57,7 +57,7 @@ int32_t CardFile::ReadNextGroup(GroupData& group) {
 }
 
 int32_t CardFile::ReadGroupBody(GroupData& group) {
-    const platform::CodePage cp = platform::SystemCodePage();
+    const platform::CodePage cp = cp_;
     // The numbers of the last MEMBER line, read as the line comes (the
     // line itself does not outlive the next read); only the first 50 can
     // ever be members.
@@ -65,7 +65,7 @@ int32_t CardFile::ReadGroupBody(GroupData& group) {
     uint32_t numberCount = 0;
     bool haveMembers = false;
     Line line;
-    while (NextLine(line, cp) == RUXEL_OK) {
+    while (NextLine(line) == RUXEL_OK) {
         if (line.name == "END" && line.value == "GRP") break;
         if (line.name == "GN") {
             BoundedCopy(group.Name, line.value, 64, cp);
@@ -106,7 +106,7 @@ int32_t CardFile::WriteGroup(const GroupData& group) {
     if (space == nullptr) return RUXEL_OK;  // writes are dropped: the failure is kept
     TextOut out(space);
     out.Line("BEGIN:GRP");
-    out.Put("GN:").Text(FieldText(group.Name)).EndLine();
+    out.Put("GN:").Field(group.Name).EndLine();
     out.Put("MEMNUM:").Decimal(static_cast<int32_t>(group.MemberCount)).EndLine();
     const uint32_t slots = std::min<uint32_t>(group.MemberCount, RUXEL_MAX_GROUP_MEMBERS);
     if (slots > 0) {

@@ -1,8 +1,10 @@
 // The card file channel: open, close, rewind and the line reader and writer.
 #include "files/card_file.h"
 
+#include <bit>
 #include <cstring>
 
+#include "files/line_split.h"
 #include "frame/library_state.h"
 #include "frame/text.h"
 
@@ -40,7 +42,12 @@ int32_t CardFile::Open(const char* path, OpenMode mode) {
     if (const int32_t error = file_.Open(path, ToFileMode(mode))) {
         return ReportFailure(RUXEL_E_FILE_OPEN, error);
     }
-    BoundedCopy(Path, path, RUXEL_PATH_SIZE - 1);
+    static_assert(platform::kMaxPathBytes < RUXEL_PATH_SIZE);
+    // Path is all zero while closed: the path's own bytes are all there is
+    // to copy, and all there is to clear at the close.
+    pathLength_ = std::strlen(path);
+    std::memcpy(Path, path, pathLength_);
+    cp_ = platform::SystemCodePage();
     IsOpen = 1;
     return RUXEL_OK;
 }
@@ -48,6 +55,7 @@ int32_t CardFile::Open(const char* path, OpenMode mode) {
 int32_t CardFile::OpenBytes(std::string_view bytes) {
     CloseIfOpen();
     file_.OpenBytes(bytes);
+    cp_ = platform::SystemCodePage();
     IsOpen = 1;
     return RUXEL_OK;
 }
@@ -66,7 +74,8 @@ int32_t CardFile::Finish() {
         if (error != 0) status = ReportFailure(RUXEL_E_FILE_WRITE, error);
     }
     awaitingBook_ = false;
-    std::memset(Path, 0, sizeof Path);
+    std::memset(Path, 0, pathLength_);
+    pathLength_ = 0;
     return status;
 }
 
@@ -84,34 +93,12 @@ int32_t CardFile::Rewind() {
     return RUXEL_OK;
 }
 
-int32_t CardFile::NextLine(Line& out, platform::CodePage cp) {
-    if (IsOpen == 0) return RUXEL_E_READ_NOT_OPEN;
-    // A file open for writing has been emptied: nothing to read.
-    std::string_view line;
-    if (file_.IsWriting() || !file_.ReadLineView(line)) return RUXEL_E_END_OF_FILE;
-    // head: up to the first colon (all of a line without one); value: from
-    // there to the second colon or the end.
-    std::string_view head = line;
-    out.value = {};
-    const std::size_t colon = FindChar(line, ':', 0, cp);
-    if (colon != std::string_view::npos) {
-        head = line.substr(0, colon);
-        const std::size_t second = FindChar(line, ':', colon + 1, cp);
-        out.value = line.substr(colon + 1, second == std::string_view::npos ? std::string_view::npos
-                                                                            : second - colon - 1);
-    }
-    out.head = head;
-    out.name = head.substr(0, FindChar(head, ';', 0, cp));
-    return RUXEL_OK;
-}
-
 int32_t CardFile::ReadLine(std::string& name, uint32_t& types, std::string& value) {
-    const platform::CodePage cp = platform::SystemCodePage();
     Line line;
-    const int32_t status = NextLine(line, cp);
+    const int32_t status = NextLine(line);
     if (status != RUXEL_OK) return status;
     name.assign(line.name);
-    types = ParseTypes(line.head, cp);
+    types = ParseTypes(line.head, cp_);
     value.assign(line.value);
     return RUXEL_OK;
 }
@@ -125,9 +112,8 @@ void CardFile::WriteFormatted(std::string_view fmt, std::initializer_list<Format
 }
 
 bool CardFile::SkipToBegin(std::string_view value) {
-    const platform::CodePage cp = platform::SystemCodePage();
     Line line;
-    while (NextLine(line, cp) == RUXEL_OK) {
+    while (NextLine(line) == RUXEL_OK) {
         if (line.name == "BEGIN" && line.value == value) return true;
     }
     return false;

@@ -154,7 +154,8 @@ class CardFile {
     // errno; the record is then all zero again).
     int32_t LoadCard(const char* path, AddrData& record);
     // Reads the lines after a BEGIN:VCARD line up to END:VCARD or the end of
-    // the file into record (which the caller has zero-filled). Always 0.
+    // the file into record, which the caller has zero-filled: a field stored
+    // for the first time is not filled with zeros again. Always 0.
     int32_t ReadCardBody(AddrData& record);
 
     // The N value's name: given, additional, family and suffix joined by
@@ -215,6 +216,10 @@ class CardFile {
                       const GroupData* groups);
 
  private:
+    // Semicolons of a value that the one-pass split remembers: enough for
+    // the seven components of ADR, the most any reader splits.
+    static constexpr uint32_t kSemicolons = 8;
+
     // One line split into views of the line read, valid until the next
     // read. The type bits are ParseTypes(head), worked out only by the
     // readers that look at them.
@@ -222,11 +227,20 @@ class CardFile {
         std::string_view head;
         std::string_view name;
         std::string_view value;
+        // In the code pages where no byte below 0x80 is part of another
+        // character (UTF-8, single-byte), the split finds the value's
+        // semicolons and NULs in the same pass (scanned is then true):
+        // offsets of its first semicolons (all of them when fewer than
+        // kSemicolons) and whether it holds a NUL.
+        bool scanned = false;
+        bool hasNul = false;
+        uint32_t semicolonCount = 0;
+        uint32_t semicolons[kSemicolons];
     };
 
-    // Reads and splits the next line. Callers look the code page up once
-    // per operation and pass it on.
-    int32_t NextLine(Line& out, platform::CodePage cp);
+    // Reads and splits the next line, in the code page of the open
+    // (files/line_split.h).
+    inline int32_t NextLine(Line& out);
     // Composes one line in line_ and writes it (the few lines of the
     // containers; cards and groups are composed in the write buffer).
     void WriteFormatted(std::string_view fmt, std::initializer_list<FormatArg> args);
@@ -237,8 +251,11 @@ class CardFile {
     static void StoreBytes(char* field, std::size_t limit, std::string_view value, uint32_t bit,
                            uint32_t& flags, platform::CodePage cp);
 
+    // The system code page, looked up once at each open.
+    platform::CodePage cp_ = platform::CodePage::Utf8;
     int32_t IsOpen = 0;
     char Path[RUXEL_PATH_SIZE] = {};
+    std::size_t pathLength_ = 0;  // bytes of Path in use
     platform::File file_;
     std::string line_;
     // Opened by OpenBookForWrite and not yet written whole by WriteBook.

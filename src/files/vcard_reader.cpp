@@ -3,6 +3,7 @@
 #include <new>
 
 #include "files/card_file.h"
+#include "files/line_split.h"
 #include "frame/text.h"
 
 namespace ruxel {
@@ -90,6 +91,97 @@ struct AddressMarkers {
     }
 };
 
+// The type bits of the heads this library writes, without a search; any
+// other head is searched word by word.
+uint32_t TypesOfHead(std::string_view head, platform::CodePage cp) {
+    using namespace type_bits;
+    switch (head.size()) {
+        case 3:
+            if (head == "ADR" || head == "TEL") return 0;
+            break;
+        case 7:
+            if (head == "TEL;FAX") return kFax;
+            break;
+        case 8:
+            if (head == "TEL;CELL") return kCell;
+            if (head == "ADR;WORK") return kWork;
+            break;
+        case 14:
+            if (head == "TEL;WORK;VOICE") return kWork | kVoice;
+            if (head == "TEL;HOME;VOICE") return kHome | kVoice;
+            break;
+        default:
+            break;
+    }
+    return ParseTypes(head, cp);
+}
+
+// Stores the values of one card into a record that started zero-filled.
+// The bounded copy knows what the line split found: the value's length,
+// whether it may hold a NUL; and which fields this card has stored before
+// (their TruncFlags bits), so that a field stored for the first time is
+// not filled with the zeros it already holds.
+class CardStore {
+ public:
+    CardStore(AddrData& record, platform::CodePage cp) : record_(record), cp_(cp) {}
+
+    template <std::size_t N>
+    void Put(char (&field)[N], std::string_view value, bool mayHoldNul, std::size_t limit,
+             uint32_t bit) {
+        static_assert(N >= 2);
+        if (limit > N - 1) limit = N - 1;
+        if (mayHoldNul) {
+            const std::size_t zero = value.find('\0');
+            if (zero != std::string_view::npos) value = value.substr(0, zero);
+        }
+        const std::size_t keep =
+            value.size() <= limit ? value.size() : CharSafePrefix(value, limit, cp_);
+        if (keep > 0) std::memcpy(field, value.data(), keep);
+        if ((stored_ & bit) != 0) std::memset(field + keep, 0, limit - keep);
+        stored_ |= bit;
+        if (value.size() > limit) {
+            record_.TruncFlags |= bit;
+        } else {
+            record_.TruncFlags &= ~bit;
+        }
+    }
+
+    AddrData& record() { return record_; }
+
+ private:
+    AddrData& record_;
+    platform::CodePage cp_;
+    uint32_t stored_ = 0;
+};
+
+// The first Count components of a line's value: from the semicolons the
+// split found when it has them, else searched.
+template <std::size_t Count>
+void Components(const std::string_view value, bool scanned, const uint32_t* semicolons,
+                uint32_t semicolonCount, platform::CodePage cp, std::string_view (&parts)[Count]) {
+    if (!scanned) {
+        SplitComponents(value, cp, parts);
+        return;
+    }
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < Count; ++k) {
+        if (k < semicolonCount) {
+            parts[k] = value.substr(from, semicolons[k] - from);
+            from = semicolons[k] + 1;
+        } else if (k == semicolonCount) {
+            parts[k] = value.substr(from);
+        } else {
+            parts[k] = {};
+        }
+    }
+}
+
+// The name fits: a property name compared as a fixed word.
+template <std::size_t N>
+bool Is(std::string_view name, const char (&word)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), word, N - 1) == 0;
+}
+
 }  // namespace
 
 void CardFile::StoreBytes(char* field, std::size_t limit, std::string_view value, uint32_t bit,
@@ -135,56 +227,84 @@ void CardFile::StoreAddress(std::string_view value, AddrData& record, platform::
 
 int32_t CardFile::ReadCardBody(AddrData& record) {
     using namespace type_bits;
-    const platform::CodePage cp = platform::SystemCodePage();
-    uint32_t& flags = record.TruncFlags;
+    static_assert(kSemicolons >= 7, "ADR has seven components");
+    const platform::CodePage cp = cp_;
     record.SendMode = RUXEL_SEND_FAX;
     AddressMarkers markers;
+    CardStore store(record, cp);
     Line line;
-    while (NextLine(line, cp) == RUXEL_OK) {
+    while (NextLine(line) == RUXEL_OK) {
         const std::string_view name = line.name;
         const std::string_view value = line.value;
-        // Names in the order of how often a card holds them; the type bits
-        // matter only to TEL and ADR.
-        if (name == "TEL") {
-            const uint32_t t = ParseTypes(line.head, cp);
-            // Independent tests: one line may fill several numbers.
-            if ((t & kVoice) && (t & kWork)) {
-                StoreField(record.WorkPhone, value, 40, RUXEL_TRUNC_WORK_PHONE, flags, cp);
-            }
-            if ((t & kVoice) && (t & kHome)) {
-                StoreField(record.HomePhone, value, 40, RUXEL_TRUNC_HOME_PHONE, flags, cp);
-            }
-            if (t & kCell) {
-                StoreField(record.MobilePhone, value, 40, RUXEL_TRUNC_MOBILE_PHONE, flags, cp);
-            }
-            if (t & kFax) {
-                StoreField(record.FaxNumber, value, 40, RUXEL_TRUNC_FAX_NUMBER, flags, cp);
-            }
-        } else if (name == "END") {
-            if (value == "VCARD") break;
-        } else if (name == "N") {
-            std::string_view parts[5];
-            SplitComponents(value, cp, parts);
-            const ComposedName composed(parts);
-            StoreField(record.Name, composed.Text(), 64, RUXEL_TRUNC_NAME, flags, cp);
-            StoreField(record.Honorific, parts[3], 32, RUXEL_TRUNC_HONORIFIC, flags, cp);
-        } else if (name == "ORG") {
-            std::string_view parts[2];
-            SplitComponents(value, cp, parts);
-            StoreField(record.Company, parts[0], 64, RUXEL_TRUNC_COMPANY, flags, cp);
-            StoreField(record.Department, parts[1], 64, RUXEL_TRUNC_DEPARTMENT, flags, cp);
-        } else if (name == "TITLE") {
-            StoreField(record.Title, value, 32, RUXEL_TRUNC_TITLE, flags, cp);
-        } else if (name == "ADR") {
-            if (markers.Take(ParseTypes(line.head, cp))) StoreAddress(value, record, cp);
-        } else if (name == "EMAIL") {
-            StoreField(record.Email, value, 60, RUXEL_TRUNC_EMAIL, flags, cp);
-        } else if (name == "NDV") {
-            StoreField(record.DeviceAddress, value, 60, RUXEL_TRUNC_DEVICE_ADDRESS, flags, cp);
-        } else if (name == "SEND") {
-            record.SendMode = Number16(value);
-        } else if (name == "LONGCALL") {
-            record.LongCall = Number16(value);
+        // Without the split's word on it, a value may hold a NUL.
+        const bool nul = !line.scanned || line.hasNul;
+        auto components = [&](auto& parts) {
+            Components(value, line.scanned, line.semicolons, line.semicolonCount, cp, parts);
+        };
+        // Names by length, then in the order of how often a card holds
+        // them; the type bits matter only to TEL and ADR.
+        switch (name.size()) {
+            case 3:
+                if (Is(name, "TEL")) {
+                    const uint32_t t = TypesOfHead(line.head, cp);
+                    // Independent tests: one line may fill several numbers.
+                    if ((t & kVoice) && (t & kWork)) {
+                        store.Put(record.WorkPhone, value, nul, 40, RUXEL_TRUNC_WORK_PHONE);
+                    }
+                    if ((t & kVoice) && (t & kHome)) {
+                        store.Put(record.HomePhone, value, nul, 40, RUXEL_TRUNC_HOME_PHONE);
+                    }
+                    if (t & kCell) {
+                        store.Put(record.MobilePhone, value, nul, 40, RUXEL_TRUNC_MOBILE_PHONE);
+                    }
+                    if (t & kFax) {
+                        store.Put(record.FaxNumber, value, nul, 40, RUXEL_TRUNC_FAX_NUMBER);
+                    }
+                } else if (Is(name, "END")) {
+                    if (value == "VCARD") return RUXEL_OK;
+                } else if (Is(name, "ORG")) {
+                    std::string_view parts[2];
+                    components(parts);
+                    store.Put(record.Company, parts[0], nul, 64, RUXEL_TRUNC_COMPANY);
+                    store.Put(record.Department, parts[1], nul, 64, RUXEL_TRUNC_DEPARTMENT);
+                } else if (Is(name, "ADR")) {
+                    if (markers.Take(TypesOfHead(line.head, cp))) {
+                        std::string_view c[7];
+                        components(c);
+                        store.Put(record.Street, c[2], nul, 128, RUXEL_TRUNC_STREET);
+                        store.Put(record.City, c[3], nul, 32, RUXEL_TRUNC_CITY);
+                        store.Put(record.State, c[4], nul, 32, RUXEL_TRUNC_STATE);
+                        store.Put(record.PostalCode, c[5], nul, 16, RUXEL_TRUNC_POSTAL_CODE);
+                        store.Put(record.Country, c[6], nul, 32, RUXEL_TRUNC_COUNTRY);
+                    }
+                } else if (Is(name, "NDV")) {
+                    store.Put(record.DeviceAddress, value, nul, 60, RUXEL_TRUNC_DEVICE_ADDRESS);
+                }
+                break;
+            case 1:
+                if (name[0] == 'N') {
+                    std::string_view parts[5];
+                    components(parts);
+                    const ComposedName composed(parts);
+                    store.Put(record.Name, composed.Text(), nul, 64, RUXEL_TRUNC_NAME);
+                    store.Put(record.Honorific, parts[3], nul, 32, RUXEL_TRUNC_HONORIFIC);
+                }
+                break;
+            case 4:
+                if (Is(name, "SEND")) record.SendMode = Number16(value);
+                break;
+            case 5:
+                if (Is(name, "EMAIL")) {
+                    store.Put(record.Email, value, nul, 60, RUXEL_TRUNC_EMAIL);
+                } else if (Is(name, "TITLE")) {
+                    store.Put(record.Title, value, nul, 32, RUXEL_TRUNC_TITLE);
+                }
+                break;
+            case 8:
+                if (Is(name, "LONGCALL")) record.LongCall = Number16(value);
+                break;
+            default:
+                break;
         }
     }
     return RUXEL_OK;

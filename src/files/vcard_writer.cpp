@@ -19,8 +19,7 @@ struct NameParts {
 
 // Spreads Name over the N components by the number of blanks in it; word k
 // is the k-th field of Name split at blanks.
-NameParts SplitName(std::string_view name) {
-    const platform::CodePage cp = platform::SystemCodePage();
+NameParts SplitName(std::string_view name, platform::CodePage cp) {
     // Where the first blanks stand; a fourth one means "whole name".
     std::size_t blank[4];
     std::size_t blanks = 0;
@@ -54,7 +53,7 @@ constexpr std::size_t kCardBound = 2 * (sizeof(AddrData) + 512);
 int32_t CardFile::WriteCard(const AddrData& record, CardMode mode) {
     const bool standAlone = mode == CardMode::StandAlone;
     // Only Name is looked into; the other fields are tested for being set
-    // by their first byte and copied up to their terminator.
+    // by their first byte and copied up to their terminator in one pass.
     const std::string_view name = FieldText(record.Name);
     auto set = [](const char* field) { return field[0] != '\0'; };
 
@@ -72,40 +71,40 @@ int32_t CardFile::WriteCard(const AddrData& record, CardMode mode) {
     out.Line("BEGIN:VCARD");
     if (standAlone) out.Line("VERSION:2.1");
     if (!name.empty()) {
-        const NameParts n = SplitName(name);
+        const NameParts n = SplitName(name, cp_);
         out.Put("N:").Text(n.family).Put(';').Text(n.given).Put(';').Text(n.additional);
-        out.Put(';').Text(FieldText(record.Honorific)).Put(';').Text(n.suffix).EndLine();
+        out.Put(';').Field(record.Honorific).Put(';').Text(n.suffix).EndLine();
         if (standAlone) out.Put("FN:").Text(name).EndLine();
     }
     if (set(record.Company) || set(record.Department)) {
-        out.Put("ORG:").Text(FieldText(record.Company)).Put(';');
-        out.Text(FieldText(record.Department)).EndLine();
+        out.Put("ORG:").Field(record.Company).Put(';');
+        out.Field(record.Department).EndLine();
     }
-    if (set(record.Title)) out.Put("TITLE:").Text(FieldText(record.Title)).EndLine();
+    if (set(record.Title)) out.Put("TITLE:").Field(record.Title).EndLine();
     if (set(record.Street) || set(record.City) || set(record.State) || set(record.PostalCode) ||
         set(record.Country)) {
         // No post office box, no extended address.
-        out.Put(standAlone ? "ADR;WORK:;;" : "ADR:;;").Text(FieldText(record.Street)).Put(';');
-        out.Text(FieldText(record.City)).Put(';').Text(FieldText(record.State)).Put(';');
-        out.Text(FieldText(record.PostalCode)).Put(';').Text(FieldText(record.Country)).EndLine();
+        out.Put(standAlone ? "ADR;WORK:;;" : "ADR:;;").Field(record.Street).Put(';');
+        out.Field(record.City).Put(';').Field(record.State).Put(';');
+        out.Field(record.PostalCode).Put(';').Field(record.Country).EndLine();
     }
     if (set(record.WorkPhone)) {
-        out.Put("TEL;WORK;VOICE:").Text(FieldText(record.WorkPhone)).EndLine();
+        out.Put("TEL;WORK;VOICE:").Field(record.WorkPhone).EndLine();
     }
     if (set(record.HomePhone)) {
-        out.Put("TEL;HOME;VOICE:").Text(FieldText(record.HomePhone)).EndLine();
+        out.Put("TEL;HOME;VOICE:").Field(record.HomePhone).EndLine();
     }
-    if (set(record.FaxNumber)) out.Put("TEL;FAX:").Text(FieldText(record.FaxNumber)).EndLine();
+    if (set(record.FaxNumber)) out.Put("TEL;FAX:").Field(record.FaxNumber).EndLine();
     if (set(record.MobilePhone)) {
-        out.Put("TEL;CELL:").Text(FieldText(record.MobilePhone)).EndLine();
+        out.Put("TEL;CELL:").Field(record.MobilePhone).EndLine();
     }
     if (set(record.Email)) {
-        out.Put(standAlone ? "EMAIL;PREF;INTERNET:" : "EMAIL:").Text(FieldText(record.Email));
+        out.Put(standAlone ? "EMAIL;PREF;INTERNET:" : "EMAIL:").Field(record.Email);
         out.EndLine();
     }
     if (!standAlone) {
         if (set(record.DeviceAddress)) {
-            out.Put("NDV:").Text(FieldText(record.DeviceAddress)).EndLine();
+            out.Put("NDV:").Field(record.DeviceAddress).EndLine();
         }
         // The stored numbers as the unsigned decimal of their 16 bits.
         if (record.SendMode != 0) out.Put("SEND:").Decimal(record.SendMode).EndLine();

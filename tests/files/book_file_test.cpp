@@ -441,13 +441,14 @@ TEST(OpenBookForWrite, FailedWritesReturnFileWriteAndKeepTheOldBook) {
     TempDir dir;
     const std::string path = dir / "book";
     WriteBytes(path, "old book");
-    // Enough addresses that the buffer is written while the book is.
-    std::vector<AddrData> many(400, Record({{"Street", std::string(128, 's')}}, 1));
+    // Enough addresses (about 1.4 MB) that the write buffer goes out while
+    // the book is composed.
+    std::vector<AddrData> many(8000, Record({{"Street", std::string(128, 's')}}, 1));
     {
         CardFile file;
         ASSERT_EQ(file.OpenBookForWrite(path.c_str()), 0);
         ruxel::platform::FailNthFileOp(FileOp::Write, 1, ENOSPC);
-        EXPECT_EQ(file.WriteBook(400, 0, many.data(), nullptr), RUXEL_E_FILE_WRITE);
+        EXPECT_EQ(file.WriteBook(8000, 0, many.data(), nullptr), RUXEL_E_FILE_WRITE);
         EXPECT_EQ(ruxelGetLastError(), ENOSPC);
         EXPECT_EQ(file.Close(), RUXEL_E_FILE_WRITE);
         EXPECT_EQ(ruxelGetLastError(), ENOSPC);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,6 +16,10 @@
 
 #include "platform/file.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ruxel::platform {
 
 namespace {
@@ -23,8 +28,16 @@ namespace {
 // (EWOULDBLOCK) rather than lock a file the path no longer names.
 constexpr int kMaxLockAttempts = 8;
 
-// Bytes read or written per system call.
+// Bytes read per system call.
 constexpr std::size_t kChunk = 64 * 1024;
+// Bytes written per system call (about; a write goes out once the buffer
+// holds this much), and the room of the write buffer beyond it for the
+// piece a writer composes in place.
+constexpr std::size_t kWriteChunk = 1024 * 1024;
+constexpr std::size_t kWriteSlack = 64 * 1024;
+// While a replacement is written, its writeback is started every this many
+// bytes, so that the sync at the commit waits for less.
+constexpr off_t kWritebackEvery = 4 * 1024 * 1024;
 // The mode every file gets at its close: owner and group read and write.
 constexpr mode_t kSharedMode = 0660;
 // Symbolic links followed to find the real file of a replacement.
@@ -96,6 +109,20 @@ int32_t SysWriteAll(int fd, const char* data, std::size_t bytes) {
         bytes -= static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+// After `wrote` more bytes went to fd: each time the file passes a multiple
+// of kWritebackEvery, asks the system to start writing out what it holds
+// (without waiting). Only a hint: a failure changes nothing.
+void StartWriteback([[maybe_unused]] int fd, [[maybe_unused]] std::size_t wrote) {
+#if defined(__linux__)
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < 0) return;
+    const off_t before = end - static_cast<off_t>(wrote);
+    if (before / kWritebackEvery != end / kWritebackEvery) {
+        (void)::sync_file_range(fd, 0, end, SYNC_FILE_RANGE_WRITE);
+    }
+#endif
 }
 
 int SysFsync(int fd) {
@@ -439,9 +466,29 @@ bool File::ReadLine(std::string& line) {
 }
 
 bool File::ReadLineView(std::string_view& line) {
+    // An emptied buffer is refilled first, so that a line lying whole in
+    // the next read is not copied either.
+    if (readPos_ == readLen_ && state_ == State::Reading) (void)Refill();
     if (readPos_ < readLen_) {
         const char* start = readData_ + readPos_;
-        const void* lf = std::memchr(start, '\n', readLen_ - readPos_);
+        const std::size_t available = readLen_ - readPos_;
+        const void* lf = nullptr;
+#if defined(__SSE2__)
+        // Most lines are short: their end is in the next 32 bytes, found
+        // without a call.
+        if (available >= 32) {
+            const __m128i newline = _mm_set1_epi8('\n');
+            const auto* block = reinterpret_cast<const __m128i*>(start);
+            const auto low = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block), newline)));
+            const auto high = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 1), newline)));
+            const uint32_t mask = low | high << 16;
+            if (mask != 0) lf = start + std::countr_zero(mask);
+        }
+        if (lf == nullptr)
+#endif
+            lf = std::memchr(start, '\n', available);
         if (lf != nullptr) {
             std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
             readPos_ += n + 1;
@@ -537,7 +584,8 @@ char* File::WriteSpace(std::size_t n) {
         if (writeSize_ > 0 && !FlushBuffer()) return nullptr;
         if (!writeBuffer_ || writeCapacity_ < n) {
             // Not zero-filled: only what the writer stores is written out.
-            const std::size_t capacity = n > 2 * kChunk ? n : 2 * kChunk;
+            const std::size_t capacity =
+                n > kWriteChunk + kWriteSlack ? n : kWriteChunk + kWriteSlack;
             writeBuffer_ = std::make_unique_for_overwrite<char[]>(capacity);
             writeCapacity_ = capacity;
         }
@@ -547,7 +595,7 @@ char* File::WriteSpace(std::size_t n) {
 
 void File::Wrote(std::size_t bytes) {
     writeSize_ += bytes;
-    if (writeSize_ >= kChunk) FlushBuffer();
+    if (writeSize_ >= kWriteChunk) FlushBuffer();
 }
 
 void File::Write(std::string_view bytes) {
@@ -586,6 +634,7 @@ bool File::FlushBuffer() {
         writeError_ = e;
         return false;
     }
+    StartWriteback(tempFd_, writeSize_);
     writeSize_ = 0;
     return true;
 }

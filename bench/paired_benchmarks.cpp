@@ -1,0 +1,242 @@
+// The library's work held against its limits, each pair timed alternately
+// in this process (see paired.h):
+//   load/N        ruxelLoadAddrBook against reading the same file into a
+//                 buffer allocated and touched beforehand and splitting it
+//                 into lines with memchr;
+//   save/N        ruxelSaveAddrBookEx (flags 1) against one write of the same
+//                 bytes to a new file in the same directory and fsync;
+//   add_address/N N ruxelAddAddrData into an emptied book against writing N
+//                 records into fresh memory;
+//   vcard_peer    ruxelLoadVCard of the 1,000 card files against
+//                 python3-vobject importing the same files;
+//   vcard_floor   the same imports against the system calls of an import
+//                 alone (open, fstat, flock, read, close).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_context.h"
+#include "benchmarks.h"
+#include "book/addr_book.h"
+#include "paired.h"
+#include "peer_vobject.h"
+#include "physical_limits.h"
+#include "ruxelab.h"
+
+namespace ruxel::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+void Report(const std::string& name, const PairedResult& r) {
+    if (!r.ok) {
+        std::fprintf(stderr, "%-18s failed: %s\n", name.c_str(), r.error.c_str());
+        return;
+    }
+    std::fprintf(stderr,
+                 "%-18s %2d rounds  library %10.3f ms  limit %10.3f ms  ratio %.3f [%.3f - %.3f]\n",
+                 name.c_str(), r.rounds, r.librarySeconds * 1e3, r.limitSeconds * 1e3, r.ratio,
+                 r.ratioLow, r.ratioHigh);
+}
+
+// Repetitions per round, so that a round of a small book lasts long enough
+// to time.
+int RepeatFor(uint32_t n, uint32_t work) { return static_cast<int>(work / n > 1 ? work / n : 1); }
+
+PairedResult PairLoad(const Dataset& data, int rounds) {
+    ruxelSetSettingFile(data.settingsPath.c_str());
+    AddrBook* book = nullptr;
+    ruxelInitAddrBook(&book);
+    std::vector<char> buffer;
+    bool wrong = false;
+    const TimedOp load = [&] {
+        const Clock::time_point start = Clock::now();
+        const int32_t status = ruxelLoadAddrBook(book, data.bookPath.c_str());
+        const double s = Since(start);
+        if (status != RUXEL_OK || book->AddrCount != data.n) wrong = true;
+        return wrong ? -1.0 : s;
+    };
+    const TimedOp split = [&] {
+        const Clock::time_point start = Clock::now();
+        const int64_t lines = ReadAndSplitLines(data.bookPath, buffer);
+        const double s = Since(start);
+        return lines <= 0 ? -1.0 : s;
+    };
+    PairedResult r = RunPaired(rounds, RepeatFor(data.n, 100000), load, split);
+    ruxelExitAddrBook(book);
+    return r;
+}
+
+PairedResult PairSave(const Dataset& data, int rounds) {
+    ruxelSetSettingFile(data.settingsPath.c_str());
+    AddrBook* book = nullptr;
+    ruxelInitAddrBook(&book);
+    FillBook(*book, data.book, &data.book.selectDial);
+    const std::string dir = BenchContext::Get().Dir();
+    const std::string out = dir + "/saved-" + std::to_string(data.n) + ".txt";
+    const std::string limitOut = dir + "/limit-" + std::to_string(data.n) + ".txt";
+    const std::vector<char> bytes = ReadWholeFile(data.bookPath);
+    // Both sides write a new file.
+    const TimedOp save = [&] {
+        ::unlink(out.c_str());
+        const Clock::time_point start = Clock::now();
+        const int32_t status = ruxelSaveAddrBookEx(book, out.c_str(), RUXEL_SAVE_BOOK);
+        const double s = Since(start);
+        return status != RUXEL_OK || FileSize(out) != data.fileBytes ? -1.0 : s;
+    };
+    const TimedOp write = [&] {
+        ::unlink(limitOut.c_str());
+        const Clock::time_point start = Clock::now();
+        const bool ok = WriteAndSync(limitOut, bytes);
+        const double s = Since(start);
+        return ok ? s : -1.0;
+    };
+    PairedResult r = RunPaired(rounds, RepeatFor(data.n, 10000), save, write);
+    ::unlink(out.c_str());
+    ::unlink(limitOut.c_str());
+    ruxelExitAddrBook(book);
+    return r;
+}
+
+PairedResult PairAdd(const Dataset& data, int rounds) {
+    AddrBook* book = nullptr;
+    ruxelInitAddrBook(&book);
+    const std::size_t bytes = std::size_t{data.n} * sizeof(AddrData);
+    const AddrData record = data.book.addresses.front();
+    const TimedOp add = [&] {
+        ruxelResetAddrBook(book);
+        const Clock::time_point start = Clock::now();
+        for (uint32_t i = 0; i < data.n; ++i) {
+            if (ruxelAddAddrData(book, &data.book.addresses[i]) != RUXEL_OK) return -1.0;
+        }
+        return Since(start) / data.n;
+    };
+    const TimedOp fill = [&] {
+        void* memory = FreshMemory(bytes);
+        if (memory == nullptr) return -1.0;
+        auto* records = static_cast<AddrData*>(memory);
+        const Clock::time_point start = Clock::now();
+        for (uint32_t i = 0; i < data.n; ++i) records[i] = record;
+        const double s = Since(start) / data.n;
+        // Keeps the stores.
+        if (records[data.n - 1].SendMode != record.SendMode) return -1.0;
+        ReleaseMemory(memory, bytes);
+        return s;
+    };
+    PairedResult r = RunPaired(rounds, RepeatFor(data.n, 100000), add, fill);
+    ruxelExitAddrBook(book);
+    return r;
+}
+
+// Seconds per card of importing every card file once, negative on failure.
+double ImportCards(const std::vector<std::string>& cards) {
+    AddrData out;
+    const Clock::time_point start = Clock::now();
+    for (const std::string& path : cards) {
+        if (ruxelLoadVCard(path.c_str(), &out) != RUXEL_OK) return -1;
+    }
+    return Since(start) / static_cast<double>(cards.size());
+}
+
+double OpenCards(const std::vector<std::string>& cards, std::vector<char>& buffer) {
+    const Clock::time_point start = Clock::now();
+    for (const std::string& path : cards) {
+        if (OpenLockReadClose(path, buffer.data(), buffer.size()) <= 0) return -1;
+    }
+    return Since(start) / static_cast<double>(cards.size());
+}
+
+// The peer, the library and the floor in turn, round by round.
+void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& out) {
+    BenchContext& context = BenchContext::Get();
+    const std::vector<std::string>& cards = context.CardFiles();
+    std::vector<char> buffer(64 * 1024, 0);
+    VobjectPeer peer;
+    bool peerOk = withPeer && peer.Start(context.CardDir());
+    if (withPeer && !peerOk) {
+        out["vcard_peer"].error = peer.error();
+    }
+    // The library side runs a few times per round: a round of 1,000 cards
+    // takes it milliseconds, the peer's takes a second.
+    constexpr int kLibraryRepeat = 5;
+    ImportCards(cards);
+    OpenCards(cards, buffer);
+    std::vector<double> lib, floor, py, peerRatios, floorRatios;
+    for (int r = 0; r < rounds; ++r) {
+        if (peerOk) {
+            const double p = peer.Round();
+            if (p < 0) {
+                out["vcard_peer"].error = peer.error();
+                peerOk = false;
+            } else {
+                py.push_back(p);
+            }
+        }
+        double l = 0, f = 0;
+        for (int k = 0; k < kLibraryRepeat; ++k) {
+            const double a = ImportCards(cards);
+            const double b = OpenCards(cards, buffer);
+            if (a < 0 || b < 0) return;
+            l += a / kLibraryRepeat;
+            f += b / kLibraryRepeat;
+        }
+        lib.push_back(l);
+        floor.push_back(f);
+        floorRatios.push_back(f / l);
+        if (peerOk) peerRatios.push_back(py.back() / l);
+    }
+    auto fill = [&](PairedResult& result, const std::vector<double>& limit,
+                    const std::vector<double>& ratios) {
+        result.ok = true;
+        result.rounds = static_cast<int>(ratios.size());
+        result.librarySeconds = Median(lib);
+        result.limitSeconds = Median(limit);
+        result.ratio = Median(ratios);
+        result.ratioLow = *std::min_element(ratios.begin(), ratios.end());
+        result.ratioHigh = *std::max_element(ratios.begin(), ratios.end());
+    };
+    fill(out["vcard_floor"], floor, floorRatios);
+    Report("vcard_floor", out["vcard_floor"]);
+    if (peerOk && !peerRatios.empty()) {
+        fill(out["vcard_peer"], py, peerRatios);
+        Report("vcard_peer", out["vcard_peer"]);
+    }
+}
+
+}  // namespace
+
+std::map<std::string, PairedResult> RunPairedBenchmarks(const std::vector<uint32_t>& sizes,
+                                                        const std::vector<uint32_t>& opsSizes,
+                                                        int rounds, bool withPeer) {
+    std::map<std::string, PairedResult> out;
+    BenchContext& context = BenchContext::Get();
+    for (const uint32_t n : sizes) {
+        context.KeepOnly(n);
+        const Dataset& data = context.Data(n);
+        const std::string suffix = "/" + std::to_string(n);
+        out["load" + suffix] = PairLoad(data, rounds);
+        Report("load" + suffix, out["load" + suffix]);
+        out["save" + suffix] = PairSave(data, rounds);
+        Report("save" + suffix, out["save" + suffix]);
+    }
+    for (const uint32_t n : opsSizes) {
+        context.KeepOnly(n);
+        const std::string key = "add_address/" + std::to_string(n);
+        out[key] = PairAdd(context.Data(n), rounds);
+        Report(key, out[key]);
+    }
+    PairCards(rounds, withPeer, out);
+    return out;
+}
+
+}  // namespace ruxel::bench

@@ -176,7 +176,10 @@ TEST(SettingsSizeBounds, ASaveHoldsAtMostTwiceTheFile) {
             extra = peak.Extra();
             // The file's size is bounded by a pass over its lines first, and
             // that pass assembles a long line in a buffer that doubles.
-            const std::size_t bound = (shape.oneLine ? 3 : 2) * before.size() + added + kFixed;
+            // Besides, the replacement goes out through the file layer's write
+            // buffer of about 1 MiB, a constant.
+            const std::size_t bound =
+                (shape.oneLine ? 3 : 2) * before.size() + added + kFixed + kMiB;
             EXPECT_LE(extra, bound) << "peak " << extra << " bytes for " << before.size();
             std::printf("save, %s: peak %zu bytes for a file of %zu\n", shape.name, extra,
                         before.size());

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "files/card_file.h"
-#include "frame/text.h"
+#include "common/text.h"
 
 namespace ruxel::bench {
 

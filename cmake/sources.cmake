@@ -11,16 +11,16 @@ set(RUXELAB_COMMON_SOURCES
   src/files/card_file.cpp
   src/files/vcard_reader.cpp
   src/files/vcard_writer.cpp
-  src/frame/exports_book.cpp
-  src/frame/exports_check.cpp
-  src/frame/exports_load_save.cpp
-  src/frame/exports_select_dial.cpp
-  src/frame/exports_speed_dial.cpp
-  src/frame/exports_state.cpp
-  src/frame/exports_vcard.cpp
-  src/frame/exports_wab.cpp
-  src/frame/library_state.cpp
-  src/frame/text.cpp
+  src/exports/exports_book.cpp
+  src/exports/exports_check.cpp
+  src/exports/exports_load_save.cpp
+  src/exports/exports_select_dial.cpp
+  src/exports/exports_speed_dial.cpp
+  src/exports/exports_state.cpp
+  src/exports/exports_vcard.cpp
+  src/exports/exports_wab.cpp
+  src/common/library_state.cpp
+  src/common/text.cpp
   src/settings/ini_changes.cpp
   src/settings/ini_document.cpp
   src/settings/ini_patch.cpp

@@ -12,7 +12,7 @@
 
 #include "book/addr_book.h"
 #include "files/card_file.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "ruxelab.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "check/dest_checker.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "ruxelab.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/text.h"
+#include "common/text.h"
 #include "ruxelab.h"
 
 namespace ruxel::fuzz {

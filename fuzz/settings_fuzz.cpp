@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/text.h"
+#include "common/text.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "ruxelab.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "files/card_file.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "ruxelab.h"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "book/addr_book.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "fuzz_support.h"
 #include "platform/library.h"
 #include "platform/platform.h"

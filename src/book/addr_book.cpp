@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/text.h"
+#include "common/text.h"
 
 namespace {
 

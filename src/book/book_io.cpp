@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/library_state.h"
+#include "common/library_state.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 

@@ -2,7 +2,7 @@
 
 #include "book/addr_book.h"
 #include "check/dest_checker.h"
-#include "frame/text.h"
+#include "common/text.h"
 
 namespace ruxel {
 

@@ -6,7 +6,7 @@
 #include "files/card_file.h"
 #include "files/line_split.h"
 #include "files/text_out.h"
-#include "frame/text.h"
+#include "common/text.h"
 
 namespace ruxel {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "files/line_split.h"
-#include "frame/library_state.h"
-#include "frame/text.h"
+#include "common/library_state.h"
+#include "common/text.h"
 
 namespace ruxel {
 

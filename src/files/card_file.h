@@ -52,7 +52,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/text.h"
+#include "common/text.h"
 #include "platform/file.h"
 #include "ruxelab.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "files/card_file.h"
-#include "frame/text.h"
+#include "common/text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

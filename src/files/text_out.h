@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "frame/text.h"
+#include "common/text.h"
 
 namespace ruxel {
 

@@ -4,7 +4,7 @@
 
 #include "files/card_file.h"
 #include "files/line_split.h"
-#include "frame/text.h"
+#include "common/text.h"
 
 namespace ruxel {
 

@@ -3,7 +3,7 @@
 
 #include "files/card_file.h"
 #include "files/text_out.h"
-#include "frame/text.h"
+#include "common/text.h"
 
 namespace ruxel {
 

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "frame/text.h"
+#include "common/text.h"
 #include "settings/ini_syntax.h"
 
 namespace ruxel {

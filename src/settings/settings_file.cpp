@@ -3,8 +3,8 @@
 #include <new>
 #include <optional>
 
-#include "frame/library_state.h"
-#include "frame/text.h"
+#include "common/library_state.h"
+#include "common/text.h"
 #include "platform/platform.h"
 #include "settings/settings_store.h"
 

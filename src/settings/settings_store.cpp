@@ -4,7 +4,7 @@
 #include <new>
 #include <thread>
 
-#include "frame/library_state.h"
+#include "common/library_state.h"
 #include "ruxelab.h"
 #include "settings/ini_patch.h"
 #include "settings/ini_value_finder.h"

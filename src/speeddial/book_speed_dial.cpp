@@ -1,7 +1,7 @@
 #include "speeddial/book_speed_dial.h"
 
 #include "book/addr_book.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "speeddial/speed_dial_table.h"
 
 namespace ruxel {

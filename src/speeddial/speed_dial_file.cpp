@@ -4,7 +4,7 @@
 // disk is always either the previous table or the complete new one.
 #include <string>
 
-#include "frame/library_state.h"
+#include "common/library_state.h"
 #include "platform/file.h"
 #include "speeddial/speed_dial_format.h"
 #include "speeddial/speed_dial_table.h"

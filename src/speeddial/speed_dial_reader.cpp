@@ -1,7 +1,7 @@
 // Reading the speed-dial file.
 #include <cstring>
 
-#include "frame/text.h"
+#include "common/text.h"
 #include "platform/platform.h"
 #include "speeddial/speed_dial_format.h"
 #include "speeddial/speed_dial_table.h"

@@ -1,7 +1,7 @@
 // Composing the speed-dial file.
 #include <string>
 
-#include "frame/text.h"
+#include "common/text.h"
 #include "speeddial/speed_dial_format.h"
 #include "speeddial/speed_dial_table.h"
 

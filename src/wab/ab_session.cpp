@@ -1,7 +1,7 @@
 #include "wab/ab_session.h"
 
 #include "book/addr_book.h"
-#include "frame/library_state.h"
+#include "common/library_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "book/addr_book.h"
 #include "check/dest_checker.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "platform/platform.h"
 #include "wab/prop_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/text.h"
+#include "common/text.h"
 #include "platform/wide_text.h"
 
 namespace ruxel {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "book/addr_book.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "wab/contact_import.h"
 #include "wab/provider_refs.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "book/addr_book.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "settings/ini_document.h"
 #include "settings/settings_env.h"
 #include "support/book_fixture.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "book/addr_book.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "ruxelab.h"
 #include "settings/settings_env.h"
 #include "support/book_fixture.h"

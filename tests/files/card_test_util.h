@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "files/card_file.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "platform/file_test_util.h"
 #include "ruxelab.h"
 

@@ -8,7 +8,7 @@
 
 #include "card_test_util.h"
 #include "files/card_file.h"
-#include "frame/library_state.h"
+#include "common/library_state.h"
 
 namespace {
 

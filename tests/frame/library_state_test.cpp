@@ -1,4 +1,4 @@
-#include "frame/library_state.h"
+#include "common/library_state.h"
 
 #include <gtest/gtest.h>
 

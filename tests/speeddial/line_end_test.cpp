@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/text.h"
+#include "common/text.h"
 #include "platform/platform.h"
 #include "settings/ini_document.h"
 #include "speeddial/speed_dial_expect.h"

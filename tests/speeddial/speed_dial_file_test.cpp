@@ -10,7 +10,7 @@
 #include <string>
 
 #include "book/addr_book.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "speeddial/speed_dial_expect.h"

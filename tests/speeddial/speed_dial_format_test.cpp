@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/text.h"
+#include "common/text.h"
 #include "platform/platform.h"
 #include "speeddial/speed_dial_expect.h"
 #include "speeddial/speed_dial_table.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "book/addr_book.h"
-#include "frame/text.h"
+#include "common/text.h"
 #include "platform/platform.h"
 #include "speeddial/speed_dial_expect.h"
 #include "speeddial/windir_scope.h"

@@ -1,6 +1,6 @@
 // Exports of the select-dial list.
 #include "book/addr_book.h"
-#include "frame/export_guard.h"
+#include "exports/export_guard.h"
 
 RUXEL_EXPORT int32_t ruxelGetSelectDialDataNum(AddrBook* book, int32_t* count) {
     if (book == nullptr || count == nullptr) return RUXEL_E_NULL_GET_SELECT_DIAL_DATA_NUM;

@@ -5,7 +5,7 @@
 
 #include "book/addr_book.h"
 #include "book/book_io.h"
-#include "frame/export_guard.h"
+#include "exports/export_guard.h"
 #include "platform/platform.h"
 #include "wab/ab_session.h"
 #include "wab/contact_import.h"

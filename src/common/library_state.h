@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/spin_lock.h"
+#include "common/spin_lock.h"
 #include "platform/platform.h"
 #include "ruxelab.h"
 

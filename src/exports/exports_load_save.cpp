@@ -1,7 +1,7 @@
 // Exports of loading and saving a book.
 #include "book/addr_book.h"
 #include "book/book_io.h"
-#include "frame/export_guard.h"
+#include "exports/export_guard.h"
 
 using ruxel::Guarded;
 

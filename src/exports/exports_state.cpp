@@ -1,6 +1,6 @@
 // Exports of the library-wide state.
-#include "frame/export_guard.h"
-#include "frame/library_state.h"
+#include "exports/export_guard.h"
+#include "common/library_state.h"
 
 RUXEL_EXPORT char* ruxelSetSettingFile(const char* path) {
     ruxel::SetSettingsPath(path);

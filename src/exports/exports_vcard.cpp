@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "files/card_file.h"
-#include "frame/export_guard.h"
+#include "exports/export_guard.h"
 #include "ruxelab.h"
 
 // A null path or record is refused like a file that cannot be opened:

@@ -3,7 +3,7 @@
 // does not apply.
 #include "book/addr_book.h"
 #include "check/book_check.h"
-#include "frame/export_guard.h"
+#include "exports/export_guard.h"
 
 using ruxel::Guarded;
 

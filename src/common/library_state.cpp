@@ -1,8 +1,8 @@
-#include "frame/library_state.h"
+#include "common/library_state.h"
 
 #include <cstring>
 
-#include "frame/text.h"
+#include "common/text.h"
 
 namespace ruxel {
 

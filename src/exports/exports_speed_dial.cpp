@@ -1,7 +1,7 @@
 // Exports of the speed-dial table and its file. The table is not part of
 // the book's contents, so the read-only rule does not apply to it.
 #include "book/addr_book.h"
-#include "frame/export_guard.h"
+#include "exports/export_guard.h"
 #include "speeddial/book_speed_dial.h"
 
 using ruxel::Guarded;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "book/addr_book.h"
-#include "frame/export_guard.h"
+#include "exports/export_guard.h"
 #include "platform/platform.h"
 
 using ruxel::Guarded;

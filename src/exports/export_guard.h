@@ -17,9 +17,6 @@ int32_t Guarded(int32_t failure, Body&& body) noexcept {
     }
 }
 
-// Status of an export whose operation is not built yet.
-constexpr int32_t kNotBuiltYet = -1;
-
 }  // namespace ruxel
 
 #define RUXEL_EXPORT extern "C" RUXEL_API

@@ -158,9 +158,6 @@ class CardFile {
     // for the first time is not filled with zeros again. Always 0.
     int32_t ReadCardBody(AddrData& record);
 
-    // The N value's name: given, additional, family and suffix joined by
-    // blanks (empty ones left out); honorific gets the prefix.
-    static std::string ComposeName(std::string_view value, std::string& honorific);
     // Street, City, State, PostalCode and Country from components 3 to 7 of
     // an ADR value; all five are written.
     static void StoreAddress(std::string_view value, AddrData& record);

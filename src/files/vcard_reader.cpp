@@ -10,11 +10,6 @@ namespace ruxel {
 
 namespace {
 
-// Component n (from 1) of a value split at semicolons.
-std::string_view Component(std::string_view value, std::size_t n) {
-    return GetField(value, ';', n - 1);
-}
-
 // The first count components of a value split at semicolons, found in one
 // pass (missing ones are empty), as GetField gives them one by one.
 template <std::size_t Count>
@@ -192,22 +187,6 @@ void CardFile::StoreBytes(char* field, std::size_t limit, std::string_view value
     } else {
         flags &= ~bit;
     }
-}
-
-std::string CardFile::ComposeName(std::string_view value, std::string& honorific) {
-    const std::string_view family = Component(value, 1);
-    const std::string_view given = Component(value, 2);
-    const std::string_view additional = Component(value, 3);
-    const std::string_view suffix = Component(value, 5);
-    std::string name;
-    for (const std::string_view part : {given, additional, family, suffix}) {
-        if (part.empty()) continue;
-        name.append(part);
-        name.push_back(' ');
-    }
-    if (!name.empty()) name.pop_back();
-    honorific.assign(Component(value, 4));
-    return name;
 }
 
 void CardFile::StoreAddress(std::string_view value, AddrData& record) {

@@ -65,8 +65,8 @@ int32_t CardFile::WriteCard(const AddrData& record, CardMode mode) {
         file_.FailWriting(platform::kNoMemoryError);
     }
     if (space == nullptr) return RUXEL_OK;  // writes are dropped: the failure is kept
-    // Each line as its format string gives it ("%s:%s\n" and so on), the
-    // property names and type words written out.
+    // The card's lines composed straight into the write buffer, property
+    // names and type words as literal text.
     TextOut out(space);
     out.Line("BEGIN:VCARD");
     if (standAlone) out.Line("VERSION:2.1");

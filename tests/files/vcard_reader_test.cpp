@@ -25,7 +25,8 @@ using ruxel::test::Record;
 using ruxel::test::TempDir;
 using ruxel::test::WriteBytes;
 
-TEST(ComposeName, JoinsGivenAdditionalFamilySuffix) {
+// The N value as the reader composes it into Name and Honorific.
+TEST(ReadCardBody, ComposesTheNameFromGivenAdditionalFamilySuffix) {
     const struct {
         const char* value;
         const char* name;
@@ -41,9 +42,9 @@ TEST(ComposeName, JoinsGivenAdditionalFamilySuffix) {
         {"A;B;C;D;E;F", "B C A E", "D"},        // a sixth component is ignored
     };
     for (const auto& c : cases) {
-        std::string honorific = "stale";
-        EXPECT_EQ(CardFile::ComposeName(c.value, honorific), c.name) << c.value;
-        EXPECT_EQ(honorific, c.honorific) << c.value;
+        const AddrData r = ReadCardFrom(Card({std::string("N:") + c.value}));
+        EXPECT_STREQ(r.Name, c.name) << c.value;
+        EXPECT_STREQ(r.Honorific, c.honorific) << c.value;
     }
 }
 

@@ -2,9 +2,10 @@
 #include <cstring>
 #include <new>
 
+#include "common/addr_fields.h"
+#include "common/text.h"
 #include "files/card_file.h"
 #include "files/line_split.h"
-#include "common/text.h"
 
 namespace ruxel {
 
@@ -197,11 +198,14 @@ void CardFile::StoreAddress(std::string_view value, AddrData& record, platform::
     std::string_view c[7];
     SplitComponents(value, cp, c);
     uint32_t& flags = record.TruncFlags;
-    StoreField(record.Street, c[2], 128, RUXEL_TRUNC_STREET, flags, cp);
-    StoreField(record.City, c[3], 32, RUXEL_TRUNC_CITY, flags, cp);
-    StoreField(record.State, c[4], 32, RUXEL_TRUNC_STATE, flags, cp);
-    StoreField(record.PostalCode, c[5], 16, RUXEL_TRUNC_POSTAL_CODE, flags, cp);
-    StoreField(record.Country, c[6], 32, RUXEL_TRUNC_COUNTRY, flags, cp);
+    StoreField(record.Street, c[2], Kept(AddrField::Street), TruncBit(AddrField::Street), flags,
+               cp);
+    StoreField(record.City, c[3], Kept(AddrField::City), TruncBit(AddrField::City), flags, cp);
+    StoreField(record.State, c[4], Kept(AddrField::State), TruncBit(AddrField::State), flags, cp);
+    StoreField(record.PostalCode, c[5], Kept(AddrField::PostalCode),
+               TruncBit(AddrField::PostalCode), flags, cp);
+    StoreField(record.Country, c[6], Kept(AddrField::Country), TruncBit(AddrField::Country), flags,
+               cp);
 }
 
 int32_t CardFile::ReadCardBody(AddrData& record) {
@@ -228,36 +232,48 @@ int32_t CardFile::ReadCardBody(AddrData& record) {
                     const uint32_t t = TypesOfHead(line.head, cp);
                     // Independent tests: one line may fill several numbers.
                     if ((t & kVoice) && (t & kWork)) {
-                        store.Put(record.WorkPhone, value, nul, 40, RUXEL_TRUNC_WORK_PHONE);
+                        store.Put(record.WorkPhone, value, nul, Kept(AddrField::WorkPhone),
+                                  TruncBit(AddrField::WorkPhone));
                     }
                     if ((t & kVoice) && (t & kHome)) {
-                        store.Put(record.HomePhone, value, nul, 40, RUXEL_TRUNC_HOME_PHONE);
+                        store.Put(record.HomePhone, value, nul, Kept(AddrField::HomePhone),
+                                  TruncBit(AddrField::HomePhone));
                     }
                     if (t & kCell) {
-                        store.Put(record.MobilePhone, value, nul, 40, RUXEL_TRUNC_MOBILE_PHONE);
+                        store.Put(record.MobilePhone, value, nul, Kept(AddrField::MobilePhone),
+                                  TruncBit(AddrField::MobilePhone));
                     }
                     if (t & kFax) {
-                        store.Put(record.FaxNumber, value, nul, 40, RUXEL_TRUNC_FAX_NUMBER);
+                        store.Put(record.FaxNumber, value, nul, Kept(AddrField::FaxNumber),
+                                  TruncBit(AddrField::FaxNumber));
                     }
                 } else if (Is(name, "END")) {
                     if (value == "VCARD") return RUXEL_OK;
                 } else if (Is(name, "ORG")) {
                     std::string_view parts[2];
                     components(parts);
-                    store.Put(record.Company, parts[0], nul, 64, RUXEL_TRUNC_COMPANY);
-                    store.Put(record.Department, parts[1], nul, 64, RUXEL_TRUNC_DEPARTMENT);
+                    store.Put(record.Company, parts[0], nul, Kept(AddrField::Company),
+                              TruncBit(AddrField::Company));
+                    store.Put(record.Department, parts[1], nul, Kept(AddrField::Department),
+                              TruncBit(AddrField::Department));
                 } else if (Is(name, "ADR")) {
                     if (markers.Take(TypesOfHead(line.head, cp))) {
                         std::string_view c[7];
                         components(c);
-                        store.Put(record.Street, c[2], nul, 128, RUXEL_TRUNC_STREET);
-                        store.Put(record.City, c[3], nul, 32, RUXEL_TRUNC_CITY);
-                        store.Put(record.State, c[4], nul, 32, RUXEL_TRUNC_STATE);
-                        store.Put(record.PostalCode, c[5], nul, 16, RUXEL_TRUNC_POSTAL_CODE);
-                        store.Put(record.Country, c[6], nul, 32, RUXEL_TRUNC_COUNTRY);
+                        store.Put(record.Street, c[2], nul, Kept(AddrField::Street),
+                                  TruncBit(AddrField::Street));
+                        store.Put(record.City, c[3], nul, Kept(AddrField::City),
+                                  TruncBit(AddrField::City));
+                        store.Put(record.State, c[4], nul, Kept(AddrField::State),
+                                  TruncBit(AddrField::State));
+                        store.Put(record.PostalCode, c[5], nul, Kept(AddrField::PostalCode),
+                                  TruncBit(AddrField::PostalCode));
+                        store.Put(record.Country, c[6], nul, Kept(AddrField::Country),
+                                  TruncBit(AddrField::Country));
                     }
                 } else if (Is(name, "NDV")) {
-                    store.Put(record.DeviceAddress, value, nul, 60, RUXEL_TRUNC_DEVICE_ADDRESS);
+                    store.Put(record.DeviceAddress, value, nul, Kept(AddrField::DeviceAddress),
+                              TruncBit(AddrField::DeviceAddress));
                 }
                 break;
             case 1:
@@ -265,8 +281,10 @@ int32_t CardFile::ReadCardBody(AddrData& record) {
                     std::string_view parts[5];
                     components(parts);
                     const ComposedName composed(parts);
-                    store.Put(record.Name, composed.Text(), nul, 64, RUXEL_TRUNC_NAME);
-                    store.Put(record.Honorific, parts[3], nul, 32, RUXEL_TRUNC_HONORIFIC);
+                    store.Put(record.Name, composed.Text(), nul, Kept(AddrField::Name),
+                              TruncBit(AddrField::Name));
+                    store.Put(record.Honorific, parts[3], nul, Kept(AddrField::Honorific),
+                              TruncBit(AddrField::Honorific));
                 }
                 break;
             case 4:
@@ -274,9 +292,11 @@ int32_t CardFile::ReadCardBody(AddrData& record) {
                 break;
             case 5:
                 if (Is(name, "EMAIL")) {
-                    store.Put(record.Email, value, nul, 60, RUXEL_TRUNC_EMAIL);
+                    store.Put(record.Email, value, nul, Kept(AddrField::Email),
+                              TruncBit(AddrField::Email));
                 } else if (Is(name, "TITLE")) {
-                    store.Put(record.Title, value, nul, 32, RUXEL_TRUNC_TITLE);
+                    store.Put(record.Title, value, nul, Kept(AddrField::Title),
+                              TruncBit(AddrField::Title));
                 }
                 break;
             case 8:

@@ -1,8 +1,10 @@
 #include "settings/settings_file.h"
 
+#include <cstring>
 #include <new>
 #include <optional>
 
+#include "common/addr_fields.h"
 #include "common/library_state.h"
 #include "common/text.h"
 #include "platform/platform.h"
@@ -161,16 +163,17 @@ void SettingsFile::WriteMember(uint32_t position, const AddrData& address) {
     try {
         std::string section;
         AppendDecimal(section, int64_t{position} + 1);
-        const struct {
-            const char* key;
-            std::string_view value;
-        } keys[] = {
-            {"NAME", FieldText(address.Name)},         {"FAX", FieldText(address.FaxNumber)},
-            {"COMP", FieldText(address.Company)},      {"DEPT", FieldText(address.Department)},
-            {"NDV", FieldText(address.DeviceAddress)}, {"EMAIL", FieldText(address.Email)},
-            {"SEND", SendWord(address.SendMode)},
-        };
-        for (const auto& [key, value] : keys) changes_.WriteValue(section, key, value);
+        // The sending component reads the keys in this order; names come
+        // from the field table.
+        for (const AddrField f :
+             {AddrField::Name, AddrField::FaxNumber, AddrField::Company, AddrField::Department,
+              AddrField::DeviceAddress, AddrField::Email}) {
+            const AddrFieldInfo& field = FieldInfo(f);
+            const char* text = TextOf(address, f);
+            changes_.WriteValue(section, field.settingsKey,
+                                std::string_view(text, strnlen(text, field.size)));
+        }
+        changes_.WriteValue(section, "SEND", SendWord(address.SendMode));
     } catch (const std::bad_alloc&) {
         changesLost_ = true;
     }

@@ -1,6 +1,7 @@
 // Reading the speed-dial file.
 #include <cstring>
 
+#include "common/addr_fields.h"
 #include "common/text.h"
 #include "platform/platform.h"
 #include "speeddial/speed_dial_format.h"
@@ -18,6 +19,11 @@ template <std::size_t N>
 void KeepText(char (&field)[N], std::string_view value, std::size_t keep) {
     static_assert(N > 0);
     BoundedCopy(field, value, keep < N - 1 ? keep : N - 1);
+}
+
+// The same for a field of the field table, given by its start and size.
+void KeepText(char* field, std::size_t size, std::string_view value, std::size_t keep) {
+    BoundedCopy(field, value, keep < size - 1 ? keep : size - 1);
 }
 
 }  // namespace
@@ -126,21 +132,13 @@ void SpeedDialReader::InfoKey(std::string_view key, std::string_view value) {
 
 void SpeedDialReader::MemberKey(std::string_view key, std::string_view value) {
     AddrData& a = member_;
-    if (key == "NAM") {
-        KeepText(a.Name, value, 64);
-    } else if (key == "PRE") {
-        KeepText(a.Honorific, value, 32);
-    } else if (key == "COM") {
-        KeepText(a.Company, value, 64);
-    } else if (key == "DEP") {
-        KeepText(a.Department, value, 64);
-    } else if (key == "FAX") {
-        KeepText(a.FaxNumber, value, 40);
-    } else if (key == "EML") {
-        KeepText(a.Email, value, 60);
-    } else if (key == "NDV") {
-        KeepText(a.DeviceAddress, value, 60);
-    } else if (key == "SND") {
+    for (const AddrFieldInfo& field : kAddrFields) {
+        if (!field.speedDialKey.empty() && key == field.speedDialKey) {
+            KeepText(TextOf(a, field.field), field.size, value, field.kept);
+            return;
+        }
+    }
+    if (key == "SND") {
         const int32_t n = ParseDecimal(value);
         a.SendMode = n == 0 ? RUXEL_SEND_FAX : static_cast<uint16_t>(n);
     }

@@ -1,6 +1,8 @@
 // Composing the speed-dial file.
+#include <cstring>
 #include <string>
 
+#include "common/addr_fields.h"
 #include "common/text.h"
 #include "speeddial/speed_dial_format.h"
 #include "speeddial/speed_dial_table.h"
@@ -34,13 +36,12 @@ void NumberKey(std::string& out, std::string_view key, int32_t value) {
 
 void Member(std::string& out, const AddrData& a) {
     Marker(out, "MS");
-    TextKey(out, "NAM", FieldText(a.Name));
-    TextKey(out, "PRE", FieldText(a.Honorific));
-    TextKey(out, "COM", FieldText(a.Company));
-    TextKey(out, "DEP", FieldText(a.Department));
-    TextKey(out, "FAX", FieldText(a.FaxNumber));
-    TextKey(out, "EML", FieldText(a.Email));
-    TextKey(out, "NDV", FieldText(a.DeviceAddress));
+    // The fields a speed dial keeps, in the order of the field table.
+    for (const AddrFieldInfo& field : kAddrFields) {
+        if (field.speedDialKey.empty()) continue;
+        const char* text = TextOf(a, field.field);
+        TextKey(out, field.speedDialKey, std::string_view(text, strnlen(text, field.size)));
+    }
     NumberKey(out, "SND", a.SendMode & 0xFF);
     Marker(out, "ME");
 }

@@ -1,7 +1,9 @@
 // The recipient dialog of a provider: answers a pick request in the first
 // way that applies, and otherwise counts as cancelled.
 //   1. a scripted answer (for automation), see scripted_answer.h
-//   2. the text picker, when standard input and output are a terminal
+//   2. the desktop dialog, when a display is set and zenity is on PATH
+//      (desktop_dialog.h); when zenity fails, the next kind
+//   3. the text picker, when standard input and output are a terminal
 #pragma once
 
 #include <string>

@@ -9,7 +9,7 @@ if [ "${1:-}" = "--build-only" ]; then
     shift
     wanted=(cmake g++ make "$@")
 else
-    wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind pkg-config khard
+    wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind pkg-config khard xvfb xdotool zenity imagemagick
         "$@")
 fi
 missing=()

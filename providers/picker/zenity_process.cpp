@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
 
 extern char** environ;
 
@@ -19,6 +22,13 @@ namespace {
 
 // Zenity prints a few keys; anything beyond this is not read into memory.
 constexpr std::size_t kMaxOutput = 1 << 20;
+// Rows up to this size go on the command line, larger lists through
+// standard input (which zenity reads, but whose last row its search does
+// not always find).
+constexpr std::size_t kMaxArgumentRows = 256 * 1024;
+// Put before a cell that starts with "-", so that zenity never reads it as
+// an option: U+2060 WORD JOINER, which shows nothing.
+constexpr std::string_view kOptionGuard = "\xE2\x81\xA0";
 
 class Fd {
  public:
@@ -94,11 +104,27 @@ bool ZenityProcess::Found(const std::string& program) {
     return false;
 }
 
+std::vector<std::string> ZenityProcess::Arguments(const ZenityCall& call, bool& rowsOnInput) {
+    std::size_t size = 0;
+    for (const std::string& cell : call.cells) size += cell.size() + 1;
+    rowsOnInput = size > kMaxArgumentRows;
+    std::vector<std::string> args = call.args;
+    if (!rowsOnInput) {
+        for (const std::string& cell : call.cells) {
+            args.push_back(!cell.empty() && cell[0] == '-' ? std::string(kOptionGuard) + cell
+                                                           : cell);
+        }
+    }
+    return args;
+}
+
 ZenityReply ZenityProcess::Run(const ZenityCall& call) {
     ZenityReply reply;
     if (call.args.empty()) return reply;
+    bool rowsOnInput = false;
+    const std::vector<std::string> args = Arguments(call, rowsOnInput);
     std::vector<char*> argv;
-    for (const std::string& arg : call.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
     int sockets[2] = {-1, -1};
@@ -140,7 +166,8 @@ ZenityReply ZenityProcess::Run(const ZenityCall& call) {
     childOutput.Close();
     if (spawned != 0) return reply;
 
-    const bool read = Exchange(input, output, Joined(call.cells), reply.output);
+    const bool read =
+        Exchange(input, output, rowsOnInput ? Joined(call.cells) : std::string(), reply.output);
     input.Close();
     output.Close();
     int status = 0;

@@ -185,7 +185,7 @@ ZenityCall ZenityScreens::Recipients(const std::vector<Pick>& picks) const {
               "Remove (or Enter) to take them out.";
     ZenityCall call = ListCall("Recipients: " + WellNames(request_), text,
                                {"Well", "Name", "Reaches", "Key"}, 720, 460);
-    call.args.insert(call.args.end(), {"--multiple", "--ok-label=_Remove", "--cancel-label=_Cancel",
+    call.args.insert(call.args.end(), {"--multiple", "--ok-label=Remove", "--cancel-label=Cancel",
                                        "--extra-button=" + std::string(kAddButton),
                                        "--extra-button=" + std::string(kDoneButton)});
     for (std::size_t i = 0; i < picks.size(); ++i) {

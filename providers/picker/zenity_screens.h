@@ -1,9 +1,8 @@
 // The recipient dialog's screens as runs of zenity, and what their output
-// means. Each screen is a list dialog: its options are the argument vector,
-// its rows go to zenity's standard input one cell per line (so that no name
-// is ever taken for an option and no length limit of the command line
-// applies), and every row carries a hidden key (a decimal number), the only
-// column zenity prints back.
+// means. Each screen is a list dialog: its options (each option and its
+// value one argument) and its rows, cell by cell (see zenity_process.h for
+// how they reach zenity); every row carries a hidden key (a decimal
+// number), the only column zenity prints back.
 //   Recipients   the picks so far (Well, Name, Reaches); buttons Cancel,
 //                Remove (the selected rows; also Enter on a row), Add...
 //                and Done (confirms)
@@ -23,7 +22,8 @@
 
 namespace ruxelpick {
 
-// One run of zenity: argv (argv[0] is the program) and the stdin cells.
+// One run of zenity: the options (args[0] is the program) and the cells of
+// the rows.
 struct ZenityCall {
     std::vector<std::string> args;
     std::vector<std::string> cells;

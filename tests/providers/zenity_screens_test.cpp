@@ -168,7 +168,7 @@ TEST(ZenityScreensArgs, RecipientsShowsThePicksUnderTheWellTitles) {
               (std::vector<std::string>{"Well", "Name", "Reaches", "Key"}));
     EXPECT_EQ(Options(call, "--extra-button"),
               (std::vector<std::string>{"_Add\xE2\x80\xA6", "_Done"}));
-    EXPECT_EQ(Option(call, "--ok-label"), "_Remove");
+    EXPECT_EQ(Option(call, "--ok-label"), "Remove");
     EXPECT_NE(std::find(call.args.begin(), call.args.end(), "--multiple"), call.args.end());
     EXPECT_EQ(Rows(call, 4),
               (std::vector<std::vector<std::string>>{

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "pick.h"
-#include "scripted_answer.h"
-#include "terminal_picker.h"
+#include "recipient_dialog.h"
 #include "text_codec.h"
 
 namespace vcarddir {
@@ -245,11 +244,31 @@ int32_t BookOpenEntry(RuxelProvAddrBook* self, uint32_t idSize, const uint8_t* i
     });
 }
 
+// The directory's entries as the recipient dialog shows them.
+std::vector<ruxelpick::PickEntry> PickEntriesOf(const ContactDirectory& directory) {
+    std::vector<ruxelpick::PickEntry> out;
+    out.reserve(directory.entries().size());
+    for (const DirectoryEntry& entry : directory.entries()) {
+        const Contact& c = entry.contact;
+        ruxelpick::PickEntry e;
+        e.id = entry.id;
+        e.uid = c.uid;
+        e.name = c.fields[kDisplayName];
+        e.kind = c.isGroup ? ruxelpick::EntryKind::kList : ruxelpick::EntryKind::kPerson;
+        if (!c.isGroup) {
+            e.destinations = {c.fields[kBusinessFax], c.fields[kHomeFax], c.fields[kEmail]};
+        }
+        e.company = c.fields[kCompany];
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
 // The picks a recipient list names (entries that no longer exist are
 // passed over).
-std::vector<Pick> PicksOf(const RuxelRowSet* list, const ContactDirectory& directory,
-                          const ADRPARM& params, uint32_t wells) {
-    std::vector<Pick> picks;
+std::vector<ruxelpick::Pick> PicksOf(const RuxelRowSet* list, const ContactDirectory& directory,
+                                     const ADRPARM& params, uint32_t wells) {
+    std::vector<ruxelpick::Pick> picks;
     if (list == nullptr) return picks;
     const RuxelRow* rows = list->Rows;
     for (uint32_t r = 0; r < list->RowCount; ++r) {
@@ -270,7 +289,7 @@ std::vector<Pick> PicksOf(const RuxelRowSet* list, const ContactDirectory& direc
                 }
             }
         }
-        if (entry) picks.push_back(Pick{*entry, well});
+        if (entry) picks.push_back(ruxelpick::Pick{*entry, well});
     }
     return picks;
 }
@@ -283,8 +302,8 @@ int32_t BookAddress(RuxelProvAddrBook* self, void*, const ADRPARM* params,
         const uint32_t wells = params->WellCount < 3 ? params->WellCount : 3;
         if (wells == 0) return RUXEL_PROV_E_FAIL;
         const std::shared_ptr<const ContactDirectory> directory = s.session->Snapshot(true);
-        PickRequest request;
-        request.directory = directory.get();
+        ruxelpick::PickRequest request;
+        request.entries = PickEntriesOf(*directory);
         for (uint32_t w = 0; w < wells; ++w) {
             const char* title = params->WellTitles != nullptr ? params->WellTitles[w] : nullptr;
             request.wellTitles.emplace_back(title != nullptr && *title != '\0'
@@ -293,18 +312,14 @@ int32_t BookAddress(RuxelProvAddrBook* self, void*, const ADRPARM* params,
         }
         request.previous = PicksOf(*recipients, *directory, *params, wells);
 
-        std::optional<std::vector<Pick>> picks;
-        if (const std::optional<std::string> script = ScriptedAnswerText()) {
-            picks = ParseScriptedAnswer(*script, request);
-        } else if (TerminalPicker::Available()) {
-            picks = TerminalPicker(0, 1).Run(request);
-        }
+        const ruxelpick::PickResult picks =
+            ruxelpick::RunRecipientDialog(request, {"RUXELAB_VCARD_PICK"});
         if (!picks) return RUXEL_PROV_E_CANCELLED;
 
         RuxelRowSet* chosen = nullptr;
         if (!picks->empty()) {
             std::vector<std::vector<OutValue>> rows;
-            for (const Pick& pick : *picks) {
+            for (const ruxelpick::Pick& pick : *picks) {
                 std::vector<OutValue> row = RowOf(directory->entries()[pick.entry]);
                 const uint32_t type =
                     params->WellTypes != nullptr ? params->WellTypes[pick.well - 1] : pick.well;

@@ -9,3 +9,8 @@ if(TARGET test_providers)
     RUXELAB_VCARD_PROVIDER="$<TARGET_FILE:ruxelab_vcard_dir>"
     RUXELAB_VCARD_FIXTURES="${VCARD_TEST_DIR}/data")
 endif()
+if(TARGET test_providers)
+  # Screenshots of the desktop dialog test.
+  target_compile_definitions(test_providers PRIVATE
+    RUXELAB_TEST_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
+endif()

@@ -70,6 +70,9 @@ ProviderSetup::ProviderSetup(const std::vector<std::string>& cardDirs) {
     env_.Set("RUXELAB_VCARD_DIRS", dirs);
     env_.Unset("RUXELAB_VCARD_PICK");
     env_.Unset("RUXELAB_VCARD_PICK_FILE");
+    // No desktop dialog unless a test asks for one.
+    env_.Unset("DISPLAY");
+    env_.Unset("WAYLAND_DISPLAY");
     const std::string settings = windir_.path() + "/ruxst04a.ini";
     ruxelSetSettingFile(settings.c_str());
 }

@@ -45,7 +45,7 @@ class ScopedEnv {
 
 // The plug-in as the library will load it: a Windows directory whose
 // provider setting names the plug-in, RUXELAB_VCARD_DIRS naming the card
-// directories, and no scripted answer.
+// directories, no scripted answer and no display.
 class ProviderSetup {
  public:
     explicit ProviderSetup(const std::vector<std::string>& cardDirs);

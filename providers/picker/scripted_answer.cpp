@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace vcarddir {
+namespace ruxelpick {
 
 namespace {
 
@@ -16,12 +16,19 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::optional<std::size_t> FindEntry(const ContactDirectory& directory, const std::string& name) {
-    if (auto byId = directory.Find(name)) return byId;
-    if (auto byUid = directory.FindUid(name)) return byUid;
-    const auto& entries = directory.entries();
+std::optional<std::size_t> FindEntry(const std::vector<PickEntry>& entries,
+                                     const std::string& name) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].contact.fields[kDisplayName] == name) return i;
+        if (entries[i].id == name) return i;
+    }
+    const std::string key = UidKey(name);
+    if (!key.empty()) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (UidKey(entries[i].uid) == key) return i;
+        }
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].name == name) return i;
     }
     return std::nullopt;
 }
@@ -35,18 +42,29 @@ void AddPick(std::vector<Pick>& picks, const Pick& pick) {
 
 }  // namespace
 
-std::optional<std::string> ScriptedAnswerText() {
-    const char* text = secure_getenv("RUXELAB_VCARD_PICK");
+std::string UidKey(std::string_view uid) {
+    std::string key(uid);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    const std::size_t first = key.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    key = key.substr(first, key.find_last_not_of(" \t") - first + 1);
+    if (key.rfind("urn:uuid:", 0) == 0) key = key.substr(9);
+    return key;
+}
+
+std::optional<std::string> ScriptedAnswerText(const std::string& variable) {
+    const char* text = secure_getenv(variable.c_str());
     if (text != nullptr && *text != '\0') return std::string(text);
-    const char* file = secure_getenv("RUXELAB_VCARD_PICK_FILE");
+    const char* file = secure_getenv((variable + "_FILE").c_str());
     if (file == nullptr || *file == '\0') return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::string("cancel");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::optional<std::vector<Pick>> ParseScriptedAnswer(std::string_view text,
-                                                     const PickRequest& request) {
+PickResult ParseScriptedAnswer(std::string_view text, const PickRequest& request) {
     std::vector<Pick> picks;
     const uint32_t wells = static_cast<uint32_t>(request.wellTitles.size());
     std::size_t start = 0;
@@ -69,11 +87,11 @@ std::optional<std::vector<Pick>> ParseScriptedAnswer(std::string_view text,
             well = well * 10 + static_cast<uint32_t>(item[i] - '0');
         }
         if (well < 1 || well > wells) return std::nullopt;
-        const auto entry = FindEntry(*request.directory, Trimmed(item.substr(colon + 1)));
+        const auto entry = FindEntry(request.entries, Trimmed(item.substr(colon + 1)));
         if (!entry) return std::nullopt;
         AddPick(picks, Pick{*entry, well});
     }
     return picks;
 }
 
-}  // namespace vcarddir
+}  // namespace ruxelpick

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace vcarddir {
+namespace ruxelpick {
 
 namespace {
 
@@ -37,9 +37,9 @@ std::size_t Number(const std::string& text) {
     return n;
 }
 
-bool Matches(const Contact& c, const std::string& lowerSearch) {
-    for (std::size_t field : {kDisplayName, kEmail, kCompany}) {
-        if (Lower(c.fields[field]).find(lowerSearch) != std::string::npos) return true;
+bool Matches(const PickEntry& e, const std::string& lowerSearch) {
+    for (const std::string* text : {&e.name, &e.destinations[2], &e.company}) {
+        if (Lower(*text).find(lowerSearch) != std::string::npos) return true;
     }
     return false;
 }
@@ -71,12 +71,12 @@ void TerminalPicker::Write(const std::string& text) {
 }
 
 std::string TerminalPicker::Describe(const PickRequest& request, std::size_t entry) const {
-    const Contact& c = request.directory->entries()[entry].contact;
-    std::string text = c.fields[kDisplayName].empty() ? "(no name)" : c.fields[kDisplayName];
-    if (c.isGroup) return text + "  (list)";
-    if (!c.fields[kBusinessFax].empty()) text += "  fax " + c.fields[kBusinessFax];
-    if (!c.fields[kHomeFax].empty()) text += "  home fax " + c.fields[kHomeFax];
-    if (!c.fields[kEmail].empty()) text += "  <" + c.fields[kEmail] + ">";
+    const PickEntry& e = request.entries[entry];
+    std::string text = e.name.empty() ? "(no name)" : e.name;
+    if (e.kind == EntryKind::kList) return text + "  (list)";
+    if (!e.destinations[0].empty()) text += "  fax " + e.destinations[0];
+    if (!e.destinations[1].empty()) text += "  home fax " + e.destinations[1];
+    if (!e.destinations[2].empty()) text += "  <" + e.destinations[2] + ">";
     return text;
 }
 
@@ -87,8 +87,7 @@ void TerminalPicker::ShowList(const PickRequest& request, const std::vector<std:
     std::size_t matching = 0;
     std::string text;
     for (std::size_t k = 0; k < order.size(); ++k) {
-        if (!search.empty() &&
-            !Matches(request.directory->entries()[order[k]].contact, lowerSearch)) {
+        if (!search.empty() && !Matches(request.entries[order[k]], lowerSearch)) {
             continue;
         }
         ++matching;
@@ -115,13 +114,12 @@ void TerminalPicker::ShowWells(const PickRequest& request, const std::vector<Pic
     Write(text);
 }
 
-std::optional<std::vector<Pick>> TerminalPicker::Run(const PickRequest& request) {
-    const auto& entries = request.directory->entries();
+PickResult TerminalPicker::Run(const PickRequest& request) {
+    const auto& entries = request.entries;
     std::vector<std::size_t> order(entries.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return Lower(entries[a].contact.fields[kDisplayName]) <
-               Lower(entries[b].contact.fields[kDisplayName]);
+        return Lower(entries[a].name) < Lower(entries[b].name);
     });
     const uint32_t wells = static_cast<uint32_t>(request.wellTitles.size());
     std::string wellNames;
@@ -165,8 +163,7 @@ std::optional<std::vector<Pick>> TerminalPicker::Run(const PickRequest& request)
             continue;
         }
         const std::size_t entry = order[n - 1];
-        Write("Well for " + entries[entry].contact.fields[kDisplayName] + " (" + wellNames +
-              ") [1]: ");
+        Write("Well for " + entries[entry].name + " (" + wellNames + ") [1]: ");
         std::string answer;
         if (!ReadLine(answer)) return std::nullopt;
         answer = Trimmed(answer);
@@ -180,4 +177,4 @@ std::optional<std::vector<Pick>> TerminalPicker::Run(const PickRequest& request)
     }
 }
 
-}  // namespace vcarddir
+}  // namespace ruxelpick

@@ -1,4 +1,4 @@
-// The recipient dialog in a terminal: a numbered list of the directory's
+// The recipient dialog in a terminal: a numbered list of the provider's
 // contacts and lists (sorted by name, narrowed by a search), the wells with
 // what they hold, and a prompt. At the prompt:
 //   <number>   choose that entry; then the well is asked (Enter: the first)
@@ -14,14 +14,14 @@
 
 #include "pick.h"
 
-namespace vcarddir {
+namespace ruxelpick {
 
 class TerminalPicker {
  public:
     TerminalPicker(int in, int out) : in_(in), out_(out) {}
 
     // The confirmed picks, or nullopt when cancelled.
-    std::optional<std::vector<Pick>> Run(const PickRequest& request);
+    PickResult Run(const PickRequest& request);
 
     // Whether the process's standard input and output are a terminal.
     static bool Available();
@@ -38,4 +38,4 @@ class TerminalPicker {
     int out_;
 };
 
-}  // namespace vcarddir
+}  // namespace ruxelpick

@@ -10,7 +10,7 @@ if [ "${1:-}" = "--build-only" ]; then
     wanted=(cmake g++ make "$@")
 else
     wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind pkg-config khard
-        "$@")
+        evolution-data-server libebook1.2-dev dbus-daemon "$@")
 fi
 missing=()
 for pkg in "${wanted[@]}"; do

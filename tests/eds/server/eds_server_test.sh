@@ -30,10 +30,16 @@ if [ "${1:-}" = "--inside" ]; then
         done
     }
     trap note_pids EXIT
-    timeout 60 "$seed" ||
+    # Under the sanitizers: the helper is not under test and GLib's D-Bus
+    # threads in it keep blocks that LeakSanitizer reports, so it runs
+    # without leak checking; the import test keeps it, with full stacks so
+    # that the suppressions name only the client library's own losses.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 60 "$seed" ||
         fail "the server did not start or refused the contacts (seed_contacts exit $?)"
     note_pids
-    timeout 120 "$import" --gtest_color=no
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
+        LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        timeout 120 "$import" --gtest_color=no
     exit $?
 fi
 

@@ -1,0 +1,29 @@
+# The desktop address-book provider. The unit tests link its core and need
+# no server; the server test runs a private session bus with a real
+# Evolution Data Server, fills it through the client library and imports it
+# through the library and the plug-in.
+set(EDS_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/eds)
+if(TARGET test_eds)
+  target_link_libraries(test_eds PRIVATE ruxelab_eds_core)
+  add_dependencies(test_eds ruxelab_eds)
+  target_compile_definitions(test_eds PRIVATE RUXELAB_EDS_PROVIDER="$<TARGET_FILE:ruxelab_eds>")
+  target_sources(test_eds PRIVATE ${EDS_TEST_DIR}/eds_harness.cpp)
+
+  add_executable(eds_seed_contacts ${EDS_TEST_DIR}/server/seed_contacts.cpp)
+  target_link_libraries(eds_seed_contacts PRIVATE PkgConfig::RUXELAB_EBOOK)
+  target_compile_options(eds_seed_contacts PRIVATE ${RUXELAB_WARNINGS})
+
+  add_executable(eds_server_import ${EDS_TEST_DIR}/server/server_import.cpp
+                                   ${EDS_TEST_DIR}/eds_harness.cpp)
+  target_link_libraries(eds_server_import PRIVATE ruxelab_test_support GTest::gtest_main)
+  target_include_directories(eds_server_import PRIVATE ${EDS_TEST_DIR})
+  target_compile_options(eds_server_import PRIVATE ${RUXELAB_WARNINGS})
+  add_dependencies(eds_server_import ruxelab_eds)
+  target_compile_definitions(eds_server_import PRIVATE
+    RUXELAB_EDS_PROVIDER="$<TARGET_FILE:ruxelab_eds>")
+
+  add_test(NAME eds_server
+    COMMAND bash ${EDS_TEST_DIR}/server/eds_server_test.sh $<TARGET_FILE:eds_seed_contacts>
+            $<TARGET_FILE:eds_server_import>)
+  set_tests_properties(eds_server PROPERTIES TIMEOUT 300)
+endif()

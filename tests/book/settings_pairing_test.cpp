@@ -5,19 +5,23 @@
 // book file, so a failure leaves the pair as it was and a reload selects
 // what was selected before.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <csignal>
+#endif
+
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "settings/settings_env.h"
 #include "support/book_fixture.h"
+#include "support/test_platform.h"
 
 namespace ruxel::test {
 namespace {
@@ -76,9 +80,9 @@ TEST(SavingBothFiles, AFailedBookWriteLeavesTheSettingsFileAsItWas) {
         uint64_t nth;
         int32_t error;
     } cases[] = {
-        {"book write", FileOp::Write, 2, ENOSPC},
-        {"book sync", FileOp::Sync, 2, ENOSPC},
-        {"book rename", FileOp::Rename, 1, ENOSPC},
+        {"book write", FileOp::Write, 2, kDiskFullError},
+        {"book sync", FileOp::Sync, 2, kDiskFullError},
+        {"book rename", FileOp::Rename, 1, kDiskFullError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +114,7 @@ TEST(SavingBothFiles, EveryFailingFileOperationLeavesAPairThatSelectsBob) {
             SCOPED_TRACE("kind " + std::to_string(static_cast<int>(op)) + " operation " +
                          std::to_string(n));
             BobAndAlice scene;
-            platform::FailNthFileOp(op, n, EIO);
+            platform::FailNthFileOp(op, n, platform::kIoError);
             const int32_t status = ruxelSaveAddrBookEx(scene.book, scene.bookPath.c_str(), 7);
             const bool hit = platform::TestHooks().failFileOpAt[static_cast<std::size_t>(op)] == 0;
             const uint64_t renames = platform::FileOpCount(FileOp::Rename);
@@ -148,7 +152,7 @@ TEST(SavingBothFiles, ASettingsFileThatCannotBeWrittenKeepsTheBookFileToo) {
     BobAndAlice scene;
     // A directory where the settings file should be: it cannot be replaced.
     const std::string blocked = scene.windir.Path("blocked.ini");
-    ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(blocked));
     ruxelSetSettingFile(blocked.c_str());
     EXPECT_EQ(ruxelSaveAddrBookEx(scene.book, scene.bookPath.c_str(), 3), RUXEL_E_FILE_WRITE);
     EXPECT_EQ(ReadBytes(scene.bookPath), scene.bookBefore);
@@ -189,6 +193,7 @@ TEST(LoadingTheSavedList, ReadsTheSettingsFileOnce) {
 const std::vector<SelectDialData> kLong = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
 const std::vector<SelectDialData> kShort = {{7, 1}};
 
+#ifndef _WIN32
 TEST(LoadingTheSavedList, ALoadDuringSavesNeverMixesTwoLists) {
     TempWindir windir;
     const std::string bookPath = windir.Path("book.txt");
@@ -241,6 +246,7 @@ TEST(LoadingTheSavedList, ALoadDuringSavesNeverMixesTwoLists) {
     EXPECT_GT(longLists, 0);
     EXPECT_GT(shortLists, 0);
 }
+#endif
 
 }  // namespace
 }  // namespace ruxel::test

@@ -78,7 +78,9 @@ TEST(Win32Paths, JoinWithABackslashAndNeverTakeATrailByteForOne) {
         {"C:\\WINDOWS", "ruxst04a.ini", "C:\\WINDOWS\\ruxst04a.ini"},
         {"C:\\", "ruxst04a.ini", "C:\\ruxst04a.ini"},
         {"C:/fax/", "a.ini", "C:/fax/a.ini"},
-        {"", "a.ini", "a.ini"},
+        // No directory known: no path at all, never one relative to the
+        // current directory.
+        {"", "a.ini", ""},
         {"C:\\" + hyo, "a.ini", "C:\\" + hyo + "\\a.ini"},
     };
     for (const auto& c : cases) EXPECT_EQ(ruxel::platform::JoinPath(c.dir, c.name), c.joined);

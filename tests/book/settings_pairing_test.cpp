@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#else
+#include "support/child_process_win32.h"
 #endif
 
 #include <chrono>
@@ -27,6 +29,10 @@ namespace ruxel::test {
 namespace {
 
 using platform::FileOp;
+#ifdef _WIN32
+using test::Child;
+using test::WaitFor;
+#endif
 
 std::vector<std::string> Selected(AddrBook* book) {
     std::vector<std::string> names;
@@ -243,6 +249,50 @@ TEST(LoadingTheSavedList, ALoadDuringSavesNeverMixesTwoLists) {
     RecordProperty("loads", loads);
     EXPECT_EQ(mixed, 0) << "of " << loads << " loads";
     // Both lists were seen, so the saves did run meanwhile.
+    EXPECT_GT(longLists, 0);
+    EXPECT_GT(shortLists, 0);
+}
+#else
+// The same race with a second process started by CreateProcessA, which
+// saves the two lists in turn to the settings file.
+TEST(LoadingTheSavedList, ALoadDuringSavesNeverMixesTwoLists) {
+    TempWindir windir;
+    const std::string bookPath = windir.Path("book.txt");
+    {
+        BookHandle book;
+        for (int i = 0; i < 10; ++i) {
+            const AddrData a = MakeAddress("Name " + std::to_string(i), "0301");
+            ASSERT_EQ(ruxelAddAddrData(book, &a), RUXEL_OK);
+        }
+        ASSERT_EQ(ruxelSaveAddrBookEx(book, bookPath.c_str(), 1), RUXEL_OK);
+    }
+    const std::string ready = windir.Path("ready");
+    Child child("list-saves \"" + bookPath + "\" \"" + windir.SettingsPath() + "\" \"" + ready +
+                "\"");
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(WaitFor(ready));
+
+    // Loads for a bounded time and count.
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int loads = 0, mixed = 0, longLists = 0, shortLists = 0;
+    while (loads < 20000 && std::chrono::steady_clock::now() < stop) {
+        BookHandle reader;
+        ASSERT_EQ(ruxelLoadAddrBook(reader, bookPath.c_str()), RUXEL_OK);
+        ++loads;
+        const std::vector<SelectDialData> got = SelectDial(reader);
+        if (got == kLong) {
+            ++longLists;
+        } else if (got == kShort) {
+            ++shortLists;
+        } else if (!got.empty()) {
+            ++mixed;
+        }
+    }
+    // Still saving without a failure: ended here, as the POSIX child is.
+    EXPECT_EQ(child.Wait(0), STILL_ACTIVE);
+    child.Kill();
+    RecordProperty("loads", loads);
+    EXPECT_EQ(mixed, 0) << "of " << loads << " loads";
     EXPECT_GT(longLists, 0);
     EXPECT_GT(shortLists, 0);
 }

@@ -188,7 +188,9 @@ struct Hooks {
     // Called by a writer (FileMode::CreateForWrite) each time it holds the
     // lock of the file it opened, just before it checks that the path still
     // names that file, with the path and writerLockedContext: a test can
-    // replace the file there meanwhile. nullptr: nothing is called.
+    // replace the file there meanwhile. On Windows, where the open itself
+    // holds the file, called once just after it. nullptr: nothing is
+    // called.
     void (*writerLocked)(const char* path, void* context) = nullptr;
     void* writerLockedContext = nullptr;
 };

@@ -2,7 +2,6 @@
 // one by one, and a load of many empty groups takes time in proportion to
 // the file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "platform/platform.h"
 #include "ruxelab.h"
 #include "support/book_fixture.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -193,10 +193,9 @@ TEST(ReconcileInOnePass, AFailingAllocationGivesTheSameGroupsAndEntries) {
 class EmptyGroupLoad : public ::testing::Test {
  protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ruxelab-groups-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        const std::string settings = dir_ + "/ruxst04a.ini";
+        dir_ = ruxel::test::MakeTempDir("ruxelab-groups");
+        ASSERT_FALSE(dir_.empty());
+        const std::string settings = ruxel::platform::JoinPath(dir_, "ruxst04a.ini");
         ruxelSetSettingFile(settings.c_str());
     }
     void TearDown() override {
@@ -208,7 +207,8 @@ class EmptyGroupLoad : public ::testing::Test {
     // A book of n empty GRP blocks and, after them, one group of the one
     // address.
     std::string WriteBook(uint32_t n) {
-        const std::string path = dir_ + "/book" + std::to_string(n) + ".txt";
+        const std::string path =
+            ruxel::platform::JoinPath(dir_, "book" + std::to_string(n) + ".txt");
         std::ofstream out(path, std::ios::binary);
         out << "BEGIN:GROUP\r\nGNUM:" << n + 1 << "\r\n";
         for (uint32_t i = 0; i < n; ++i) {

@@ -5,24 +5,34 @@
 // book file, so a failure leaves the pair as it was and a reload selects
 // what was selected before.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <csignal>
+#else
+#include "support/child_process_win32.h"
+#endif
+
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "settings/settings_env.h"
 #include "support/book_fixture.h"
+#include "support/test_platform.h"
 
 namespace ruxel::test {
 namespace {
 
 using platform::FileOp;
+#ifdef _WIN32
+using test::Child;
+using test::WaitFor;
+#endif
 
 std::vector<std::string> Selected(AddrBook* book) {
     std::vector<std::string> names;
@@ -76,9 +86,9 @@ TEST(SavingBothFiles, AFailedBookWriteLeavesTheSettingsFileAsItWas) {
         uint64_t nth;
         int32_t error;
     } cases[] = {
-        {"book write", FileOp::Write, 2, ENOSPC},
-        {"book sync", FileOp::Sync, 2, ENOSPC},
-        {"book rename", FileOp::Rename, 1, ENOSPC},
+        {"book write", FileOp::Write, 2, kDiskFullError},
+        {"book sync", FileOp::Sync, 2, kDiskFullError},
+        {"book rename", FileOp::Rename, 1, kDiskFullError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +120,7 @@ TEST(SavingBothFiles, EveryFailingFileOperationLeavesAPairThatSelectsBob) {
             SCOPED_TRACE("kind " + std::to_string(static_cast<int>(op)) + " operation " +
                          std::to_string(n));
             BobAndAlice scene;
-            platform::FailNthFileOp(op, n, EIO);
+            platform::FailNthFileOp(op, n, platform::kIoError);
             const int32_t status = ruxelSaveAddrBookEx(scene.book, scene.bookPath.c_str(), 7);
             const bool hit = platform::TestHooks().failFileOpAt[static_cast<std::size_t>(op)] == 0;
             const uint64_t renames = platform::FileOpCount(FileOp::Rename);
@@ -148,7 +158,7 @@ TEST(SavingBothFiles, ASettingsFileThatCannotBeWrittenKeepsTheBookFileToo) {
     BobAndAlice scene;
     // A directory where the settings file should be: it cannot be replaced.
     const std::string blocked = scene.windir.Path("blocked.ini");
-    ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(blocked));
     ruxelSetSettingFile(blocked.c_str());
     EXPECT_EQ(ruxelSaveAddrBookEx(scene.book, scene.bookPath.c_str(), 3), RUXEL_E_FILE_WRITE);
     EXPECT_EQ(ReadBytes(scene.bookPath), scene.bookBefore);
@@ -189,6 +199,7 @@ TEST(LoadingTheSavedList, ReadsTheSettingsFileOnce) {
 const std::vector<SelectDialData> kLong = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
 const std::vector<SelectDialData> kShort = {{7, 1}};
 
+#ifndef _WIN32
 TEST(LoadingTheSavedList, ALoadDuringSavesNeverMixesTwoLists) {
     TempWindir windir;
     const std::string bookPath = windir.Path("book.txt");
@@ -241,6 +252,51 @@ TEST(LoadingTheSavedList, ALoadDuringSavesNeverMixesTwoLists) {
     EXPECT_GT(longLists, 0);
     EXPECT_GT(shortLists, 0);
 }
+#else
+// The same race with a second process started by CreateProcessA, which
+// saves the two lists in turn to the settings file.
+TEST(LoadingTheSavedList, ALoadDuringSavesNeverMixesTwoLists) {
+    TempWindir windir;
+    const std::string bookPath = windir.Path("book.txt");
+    {
+        BookHandle book;
+        for (int i = 0; i < 10; ++i) {
+            const AddrData a = MakeAddress("Name " + std::to_string(i), "0301");
+            ASSERT_EQ(ruxelAddAddrData(book, &a), RUXEL_OK);
+        }
+        ASSERT_EQ(ruxelSaveAddrBookEx(book, bookPath.c_str(), 1), RUXEL_OK);
+    }
+    const std::string ready = windir.Path("ready");
+    Child child("list-saves \"" + bookPath + "\" \"" + windir.SettingsPath() + "\" \"" + ready +
+                "\"");
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(WaitFor(ready));
+
+    // Loads for a bounded time and count.
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int loads = 0, mixed = 0, longLists = 0, shortLists = 0;
+    while (loads < 20000 && std::chrono::steady_clock::now() < stop) {
+        BookHandle reader;
+        ASSERT_EQ(ruxelLoadAddrBook(reader, bookPath.c_str()), RUXEL_OK);
+        ++loads;
+        const std::vector<SelectDialData> got = SelectDial(reader);
+        if (got == kLong) {
+            ++longLists;
+        } else if (got == kShort) {
+            ++shortLists;
+        } else if (!got.empty()) {
+            ++mixed;
+        }
+    }
+    // Still saving without a failure: ended here, as the POSIX child is.
+    EXPECT_EQ(child.Wait(0), STILL_ACTIVE);
+    child.Kill();
+    RecordProperty("loads", loads);
+    EXPECT_EQ(mixed, 0) << "of " << loads << " loads";
+    EXPECT_GT(longLists, 0);
+    EXPECT_GT(shortLists, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace ruxel::test

@@ -15,8 +15,10 @@
 #include <set>
 
 #include "book/addr_book.h"
+#include "platform/library.h"
 #include "platform/platform.h"
 #include "support/book_fixture.h"
+#include "support/provider_setting.h"
 #include "support/test_platform.h"
 
 namespace ruxel::oom {
@@ -146,6 +148,7 @@ Case::Case() {
         oldWindir_ = old;
         hadWindir_ = true;
     }
+    oldProviderSetting_ = ruxel::platform::ReadProviderLibrarySetting().library;
 #endif
     // $TMPDIR when set, else /dev/shm when there is one (the walk syncs
     // many small files; there that costs nothing), else the system's.
@@ -182,6 +185,11 @@ Case::~Case() {
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
 #ifdef _WIN32
     ruxel::test::SetWindowsDirectory(hadWindir_ ? oldWindir_.c_str() : nullptr);
+    if (oldProviderSetting_.empty()) {
+        ruxel::test::RemoveProviderSetting(dir);
+    } else {
+        ruxel::test::WriteProviderSetting(dir, oldProviderSetting_);
+    }
 #endif
 }
 

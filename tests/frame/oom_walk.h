@@ -82,6 +82,9 @@ class Case {
     // The Windows directory a test set before, to put back.
     std::string oldWindir_;
     bool hadWindir_ = false;
+    // Windows: the machine-wide provider setting as the case found it
+    // (empty: none), put back at its end for the other provider tests.
+    std::string oldProviderSetting_;
 #endif
 };
 

@@ -4,8 +4,6 @@
 // of the two). The same program runs under ThreadSanitizer in the test
 // script, where any unguarded shared state shows as a data race.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +19,7 @@
 
 #include "ruxelab.h"
 #include "support/book_fixture.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -34,12 +33,7 @@ constexpr auto kTimeLimit = std::chrono::seconds(4);
 
 class TempDir {
  public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base ? base : "/tmp") + "/ruxelab-threads-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
+    TempDir() : path_(ruxel::test::MakeTempDir("ruxelab-threads")) {}
     ~TempDir() {
         std::error_code ec;
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);
@@ -47,26 +41,23 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
+    std::string Path(const std::string& name) const {
+        return ruxel::platform::JoinPath(path_, name);
+    }
 
  private:
     std::string path_;
 };
 
-// WINDIR points at the test's directory, so that the default settings path
-// and the speed-dial file of the books stay inside it.
+// The Windows directory is the test's directory, so that the default
+// settings path and the speed-dial file of the books stay inside it.
 class WindirIn {
  public:
     explicit WindirIn(const std::string& dir) {
-        if (const char* old = std::getenv("WINDIR")) old_ = old;
-        ::setenv("WINDIR", dir.c_str(), 1);
+        if (const char* old = ruxel::test::CurrentWindowsDirectoryOverride()) old_ = old;
+        ruxel::test::SetWindowsDirectory(dir.c_str());
     }
-    ~WindirIn() {
-        if (old_) {
-            ::setenv("WINDIR", old_->c_str(), 1);
-        } else {
-            ::unsetenv("WINDIR");
-        }
-    }
+    ~WindirIn() { ruxel::test::SetWindowsDirectory(old_ ? old_->c_str() : nullptr); }
     WindirIn(const WindirIn&) = delete;
     WindirIn& operator=(const WindirIn&) = delete;
 
@@ -131,9 +122,9 @@ TEST(Threads, SettingThePathWhileOtherThreadsSaveReachesOnlyNamedFiles) {
     WindirIn windir(dir.path());
     // Two paths of different lengths in one directory: a path read while
     // the other is being copied in would name a third file next to them.
-    const std::string first = dir.path() + "/settings-a.ini";
-    const std::string second = dir.path() + "/other-settings-b.ini";
-    const std::vector<std::string> books = {dir.path() + "/book-0.txt", dir.path() + "/book-1.txt"};
+    const std::string first = dir.Path("settings-a.ini");
+    const std::string second = dir.Path("other-settings-b.ini");
+    const std::vector<std::string> books = {dir.Path("book-0.txt"), dir.Path("book-1.txt")};
     ruxelSetSettingFile(first.c_str());
 
     std::atomic<int> running{2};

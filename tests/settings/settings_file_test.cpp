@@ -276,11 +276,18 @@ TEST(SettingsWrite, APreparedSaveReachesTheFileOnlyWhenCommitted) {
         WriteBytes(windir.SettingsPath(), before);
         {
             SettingsFile settings;
-            const SelectDialData entry{2, RUXEL_KIND_ADDRESS};
+            const SelectDialData entry{12, RUXEL_KIND_ADDRESS};
             settings.WriteDialList(&entry, 1);
             ASSERT_EQ(settings.Prepare(), RUXEL_OK);
             // Complete next to the file, but not in its place.
-            EXPECT_EQ(ReadBytes(windir.SettingsPath()), before);
+            EXPECT_EQ(std::filesystem::file_size(windir.SettingsPath()), before.size());
+            if (test::kMandatorySharing) {
+                // The save holds the file until it ends: nobody else may
+                // read it meanwhile.
+                EXPECT_EQ(ReadBytes(windir.SettingsPath()), "");
+            } else {
+                EXPECT_EQ(ReadBytes(windir.SettingsPath()), before);
+            }
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(windir.Dir()),
                                     std::filesystem::directory_iterator()),
                       2);
@@ -291,7 +298,7 @@ TEST(SettingsWrite, APreparedSaveReachesTheFileOnlyWhenCommitted) {
             }
         }
         EXPECT_EQ(ReadBytes(windir.SettingsPath()),
-                  end == End::Commit ? "[DIALLIST]\r\nLIST=2\r\n" : before);
+                  end == End::Commit ? "[DIALLIST]\r\nLIST=12\r\n" : before);
         // Nothing is left next to the file.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(windir.Dir()),
                                 std::filesystem::directory_iterator()),

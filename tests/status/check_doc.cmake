@@ -1,6 +1,7 @@
 # Runs the documentation program and compares its output with the
 # committed file.
-execute_process(COMMAND ${PROGRAM} OUTPUT_FILE ${OUT} RESULT_VARIABLE rc)
+# EMULATOR runs it when it is built for another system (Wine).
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_FILE ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} failed: ${rc}")
 endif()

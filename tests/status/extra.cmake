@@ -5,7 +5,8 @@ target_include_directories(status_doc PRIVATE ${PROJECT_SOURCE_DIR}/include
 target_compile_options(status_doc PRIVATE ${RUXELAB_WARNINGS})
 set(RUXELAB_STATUS_DOC ${PROJECT_SOURCE_DIR}/docs/status-codes.md)
 add_test(NAME status_codes_doc
-  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:status_doc> -DDOC=${RUXELAB_STATUS_DOC}
+  COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+          -DPROGRAM=$<TARGET_FILE:status_doc> -DDOC=${RUXELAB_STATUS_DOC}
           -DOUT=${CMAKE_CURRENT_BINARY_DIR}/status-codes.md
           -P ${CMAKE_CURRENT_SOURCE_DIR}/status/check_doc.cmake)
 add_custom_target(status_codes_doc

@@ -1,6 +1,12 @@
 // Prints docs/status-codes.md from the status list of the public header.
 // The test status_codes_doc checks that the committed file is its output;
 // `cmake --build <build> --target status_codes_doc` rewrites it.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -37,6 +43,10 @@ std::string NameCell(const ruxel::test::StatusEntry& entry) {
 }  // namespace
 
 int main() {
+#ifdef _WIN32
+    // The document has LF line ends on every system.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::cout
         << "# Status codes\n"
            "\n"

@@ -11,15 +11,32 @@
 
 namespace ruxel::test {
 
+// setenv and unsetenv in the form the system's C library has them.
+inline void SetEnv(const char* name, const char* value) {
+#ifndef _WIN32
+    ::setenv(name, value, 1);
+#else
+    ::_putenv_s(name, value);
+#endif
+}
+inline void UnsetEnv(const char* name) {
+#ifndef _WIN32
+    ::unsetenv(name);
+#else
+    // An empty value removes the variable.
+    ::_putenv_s(name, "");
+#endif
+}
+
 class EnvScope {
  public:
     EnvScope() = default;
     ~EnvScope() {
         for (const auto& [name, old] : saved_) {
             if (old) {
-                ::setenv(name.c_str(), old->c_str(), 1);
+                SetEnv(name.c_str(), old->c_str());
             } else {
-                ::unsetenv(name.c_str());
+                UnsetEnv(name.c_str());
             }
         }
     }
@@ -28,7 +45,7 @@ class EnvScope {
 
     void Set(const std::string& name, const std::string& value) {
         Remember(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
+        SetEnv(name.c_str(), value.c_str());
     }
     // Sets the variable when value holds one, else unsets it.
     void Set(const std::string& name, const std::optional<std::string>& value) {
@@ -40,7 +57,7 @@ class EnvScope {
     }
     void Unset(const std::string& name) {
         Remember(name);
-        ::unsetenv(name.c_str());
+        UnsetEnv(name.c_str());
     }
 
  private:

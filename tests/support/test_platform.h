@@ -80,6 +80,7 @@ inline constexpr int32_t kMissingPathError = ENOENT;
 inline constexpr int32_t kHeldFileError = EWOULDBLOCK;
 inline constexpr int32_t kDirectoryError = EISDIR;
 inline constexpr int32_t kClosedFileError = EBADF;
+inline constexpr int32_t kDiskFullError = ENOSPC;
 // Sharing rules bind every opener (Windows share modes), not only the
 // library's own opens (advisory locks).
 inline constexpr bool kMandatorySharing = false;
@@ -89,6 +90,7 @@ inline constexpr int32_t kMissingPathError = 3;  // ERROR_PATH_NOT_FOUND
 inline constexpr int32_t kHeldFileError = 32;    // ERROR_SHARING_VIOLATION
 inline constexpr int32_t kDirectoryError = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
 inline constexpr int32_t kClosedFileError = 6;   // ERROR_INVALID_HANDLE
+inline constexpr int32_t kDiskFullError = 112;   // ERROR_DISK_FULL
 inline constexpr bool kMandatorySharing = true;
 #endif
 

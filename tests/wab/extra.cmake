@@ -2,6 +2,25 @@
 # through dlopen. Its state lives in the test program, which exports it.
 set(WAB_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wab)
 
+if(WIN32)
+  # A provider DLL with winpthread linked in starts its own copy at every
+  # load, and each start takes a thread-local storage slot that is never
+  # given back: after about a thousand loads in one process (the system has
+  # 1,088 slots) the next one aborts. The test programs load their providers
+  # many thousand times, so the providers use the winpthread DLL instead,
+  # which the test program loads once and keeps (provider_state.cpp); the C
+  # and C++ runtimes stay linked in.
+  find_file(RUXELAB_WINPTHREAD_DLL libwinpthread-1.dll PATHS ${CMAKE_FIND_ROOT_PATH}
+            PATH_SUFFIXES lib bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  file(COPY ${RUXELAB_WINPTHREAD_DLL} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+endif()
+function(ruxelab_shared_winpthread target)
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES RUXELAB_SHARED_WINPTHREAD ON)
+    target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++)
+  endif()
+endfunction()
+
 function(ruxelab_wab_provider target output_name output_dir prefix)
   add_library(${target} MODULE ${WAB_TEST_DIR}/test_provider.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include
@@ -9,6 +28,7 @@ function(ruxelab_wab_provider target output_name output_dir prefix)
   target_compile_options(${target} PRIVATE ${RUXELAB_WARNINGS})
   set_target_properties(${target} PROPERTIES PREFIX "${prefix}" OUTPUT_NAME ${output_name}
                         LIBRARY_OUTPUT_DIRECTORY ${output_dir})
+  ruxelab_shared_winpthread(${target})
 endfunction()
 
 ruxelab_wab_provider(wab_test_provider ruxtestwab ${CMAKE_CURRENT_BINARY_DIR}/wab_provider lib)
@@ -24,6 +44,7 @@ add_library(wab_no_entry_provider MODULE ${WAB_TEST_DIR}/no_entry_provider.cpp)
 target_compile_options(wab_no_entry_provider PRIVATE ${RUXELAB_WARNINGS})
 set_target_properties(wab_no_entry_provider PROPERTIES
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/wab_provider)
+ruxelab_shared_winpthread(wab_no_entry_provider)
 
 set(WAB_HARNESS ${WAB_TEST_DIR}/provider_state.cpp ${WAB_TEST_DIR}/wab_harness.cpp)
 

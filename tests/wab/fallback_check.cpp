@@ -1,11 +1,15 @@
 // Run with the loader's search path set to a directory that holds the test
-// provider as "libwab32.so": without a provider setting, with a setting that
-// is not an absolute path, or with one that cannot be trusted, the library
-// loads "WAB32.DLL" by that platform name.
+// provider as "libwab32.so" (on Windows as "WAB32.DLL"): without a provider
+// setting, or with an empty one, the library loads "WAB32.DLL" by that
+// platform name; on POSIX systems also with a setting file that is not an
+// absolute path or cannot be trusted.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 
 #include <cerrno>
+#endif
 
 #include "ruxelab.h"
 #include "wab/wab_harness.h"
@@ -28,6 +32,10 @@ TEST_F(FallbackName, AnEmptySettingCountsAsNone) {
     EXPECT_EQ(P().account.wabOpens, 1);
 }
 
+#ifndef _WIN32
+// The trust rules of the setting file: its directory is open to others on a
+// POSIX machine, so a relative name or a file others may write counts as
+// none.
 TEST_F(FallbackName, ANameThatIsNoAbsolutePathCountsAsNone) {
     // Names the loader or the current directory would resolve to nothing:
     // the fallback is loaded instead.
@@ -52,5 +60,25 @@ TEST_F(FallbackName, AnUntrustedSettingCountsAsNoneAndSaysWhy) {
     EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_LIBRARY_LOAD);
     EXPECT_EQ(ruxelGetLastError(), 0);
 }
+#else
+// On Windows the setting is the machine-wide registry value, which only
+// administrators can change: it is used as it stands, a relative name
+// resolved by the system's loader, and a library it names that cannot be
+// loaded is not replaced by the fallback.
+TEST_F(FallbackName, TheRegistryValueIsUsedAsItStands) {
+    for (const char* name : {"nosuch.dll", ".\\nosuch.dll", "Z:\\no\\such\\provider.dll"}) {
+        SCOPED_TRACE(name);
+        P().Reset();
+        WriteProviderSetting(name);
+        EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_LIBRARY_LOAD);
+        EXPECT_EQ(P().account.wabOpens, 0);
+    }
+    // The fallback on the search path is there all along.
+    P().Reset();
+    RemoveProviderSetting();
+    EXPECT_EQ(ruxelCanUseWAB(), RUXEL_OK);
+    EXPECT_EQ(P().account.wabOpens, 1);
+}
+#endif
 
 }  // namespace

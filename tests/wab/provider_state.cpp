@@ -4,7 +4,22 @@
 #include <cstdlib>
 #include <sstream>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace wabtest {
+
+#ifdef _WIN32
+namespace {
+// The winpthread DLL of the test providers, loaded once for the whole
+// program: a provider loaded and unloaded again and again then finds it
+// started already, instead of starting it anew at every load, which would
+// use up the thread-local storage slots (see tests/wab/extra.cmake).
+[[maybe_unused]] const HMODULE kProviderThreads = LoadLibraryA("libwinpthread-1.dll");
+}  // namespace
+#endif
 
 void State::Reset() {
     // The load counts survive only while the provider is loaded.

@@ -65,6 +65,8 @@ void WabTest::SetUp() {
     ASSERT_EQ(mkdir(ConfigDir().c_str(), 0755), 0);
     ASSERT_EQ(chmod(ConfigDir().c_str(), 0755), 0);  // whatever the umask
     setenv("RUXELAB_CONFIG_DIR", ConfigDir().c_str(), 1);
+#else
+    savedSetting_ = ruxel::platform::ReadProviderLibrarySetting().library;
 #endif
     const std::string settings = dir_ + "/ruxst04a.ini";
     ruxelSetSettingFile(settings.c_str());
@@ -89,6 +91,12 @@ void WabTest::TearDown() {
         setenv("RUXELAB_CONFIG_DIR", savedConfigDir_.c_str(), 1);
     } else {
         unsetenv("RUXELAB_CONFIG_DIR");
+    }
+#else
+    if (savedSetting_.empty()) {
+        RemoveProviderSetting();
+    } else {
+        WriteProviderSetting(savedSetting_);
     }
 #endif
     std::error_code ignored;

@@ -68,6 +68,10 @@ class WabTest : public ::testing::Test {
     bool hadWindir_ = false;
     std::string savedConfigDir_;
     bool hadConfigDir_ = false;
+    // Windows: the machine-wide setting as the test found it (empty: none),
+    // put back at its end, so that a test run between the registration
+    // tests around "wine reg add" and "wine reg delete" leaves what they set.
+    std::string savedSetting_;
 };
 
 // A new connection with the given labels, destroyed with the holder.

@@ -35,15 +35,17 @@ HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
 // ---- The one place every file operation goes through ----------------------
 
 // Counts one operation of a kind and tells whether the test hook fails it
-// (the error code to fail with) or not (0).
+// (the error code to fail with) or not (0). Threads count at the same time:
+// the operation that reaches the armed number disarms the hook, and only it
+// fails.
 DWORD Injected(FileOp op) {
     Hooks& hooks = TestHooks();
     const std::size_t k = static_cast<std::size_t>(op);
-    ++hooks.fileOpCount[k];
-    if (hooks.failFileOpAt[k] != 0 && hooks.fileOpCount[k] == hooks.failFileOpAt[k]) {
-        hooks.failFileOpAt[k] = 0;
-        return hooks.failFileOpError[k] != 0 ? static_cast<DWORD>(hooks.failFileOpError[k])
-                                             : ERROR_WRITE_FAULT;
+    const uint64_t n = hooks.fileOpCount[k].fetch_add(1, std::memory_order_relaxed) + 1;
+    uint64_t at = hooks.failFileOpAt[k].load(std::memory_order_relaxed);
+    if (at != 0 && n == at && hooks.failFileOpAt[k].compare_exchange_strong(at, 0)) {
+        const int32_t error = hooks.failFileOpError[k].load(std::memory_order_relaxed);
+        return error != 0 ? static_cast<DWORD>(error) : ERROR_WRITE_FAULT;
     }
     return 0;
 }
@@ -261,6 +263,13 @@ int32_t File::OpenForWriting(const char* path) {
         (void)SysClose(h);
         return static_cast<int32_t>(e);
     }
+    // Held from its open on: unlike a lock taken after the open, the hold
+    // leaves no moment in which another writer could put a file of its own
+    // in place of the target, nor can one do so while it lasts (the system
+    // refuses to replace a file that is open). So the target needs no check
+    // that the path still names it.
+    const Hooks& hooks = TestHooks();
+    if (hooks.writerLocked != nullptr) hooks.writerLocked(path, hooks.writerLockedContext);
 
     // A name of this process and this moment; a name taken already is
     // passed over.
@@ -656,6 +665,8 @@ void ClearFileOpFailures() {
         hooks.failFileOpAt[k] = 0;
         hooks.failFileOpError[k] = 0;
     }
+    hooks.writerLocked = nullptr;
+    hooks.writerLockedContext = nullptr;
 }
 
 uint64_t FileOpCount(FileOp op) { return TestHooks().fileOpCount[static_cast<std::size_t>(op)]; }

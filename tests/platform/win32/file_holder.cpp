@@ -5,14 +5,21 @@
 //   file_holder save-loop PATH READY
 //     replaces PATH again and again with complete generations of content
 //     (see GenerationContent), creating READY after the first one.
+//   file_holder list-saves BOOK SETTINGS READY
+//     loads the book file BOOK and saves its select-dial list to the
+//     settings file SETTINGS again and again, in turn five entries (1 to 5)
+//     and one (7), creating READY after the first save; stops after 20 s.
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/win32/generation_content.h"
+#include "ruxelab.h"
 
 namespace {
 
@@ -47,6 +54,33 @@ int SaveLoop(const char* path, const std::string& ready) {
     }
 }
 
+int ListSaves(const char* bookPath, const char* settingsPath, const std::string& ready) {
+    ruxelSetSettingFile(settingsPath);
+    AddrBook* book = nullptr;
+    if (ruxelInitAddrBook(&book) != RUXEL_OK) return 1;
+    if (ruxelLoadAddrBookEx(book, bookPath, 0) != RUXEL_OK) return 1;
+    const std::vector<SelectDialData> lists[] = {
+        {{1, RUXEL_KIND_ADDRESS},
+         {2, RUXEL_KIND_ADDRESS},
+         {3, RUXEL_KIND_ADDRESS},
+         {4, RUXEL_KIND_ADDRESS},
+         {5, RUXEL_KIND_ADDRESS}},
+        {{7, RUXEL_KIND_ADDRESS}},
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; std::chrono::steady_clock::now() < giveUp; ++i) {
+        int32_t count = 0;
+        while (ruxelGetSelectDialDataNum(book, &count) == RUXEL_OK && count > 0) {
+            ruxelDeleteSelectDialData(book, 0);
+        }
+        for (const SelectDialData& e : lists[i % 2]) ruxelAddSelectDialData(book, &e);
+        if (ruxelSaveAddrBookEx(book, bookPath, RUXEL_SAVE_DIAL_LIST) != RUXEL_OK) return 1;
+        if (i == 0) Signal(ready, "1");
+    }
+    ruxelExitAddrBook(book);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,5 +90,6 @@ int main(int argc, char** argv) {
                     argv[5]);
     }
     if (command == "save-loop" && argc == 4) return SaveLoop(argv[2], argv[3]);
+    if (command == "list-saves" && argc == 5) return ListSaves(argv[2], argv[3], argv[4]);
     return 2;
 }

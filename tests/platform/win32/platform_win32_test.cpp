@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/file_test_util.h"
@@ -78,7 +79,9 @@ TEST(Win32Paths, JoinWithABackslashAndNeverTakeATrailByteForOne) {
         {"C:\\WINDOWS", "ruxst04a.ini", "C:\\WINDOWS\\ruxst04a.ini"},
         {"C:\\", "ruxst04a.ini", "C:\\ruxst04a.ini"},
         {"C:/fax/", "a.ini", "C:/fax/a.ini"},
-        {"", "a.ini", "a.ini"},
+        // No directory known: no path at all, never one relative to the
+        // current directory.
+        {"", "a.ini", ""},
         {"C:\\" + hyo, "a.ini", "C:\\" + hyo + "\\a.ini"},
     };
     for (const auto& c : cases) EXPECT_EQ(ruxel::platform::JoinPath(c.dir, c.name), c.joined);
@@ -153,3 +156,44 @@ TEST(Win32Files, AReadOnlyFileRefusesTheModesThatWrite) {
 }
 
 }  // namespace
+
+// The Windows counterpart of the writer that gives up on a target other
+// writers keep replacing between its open and its lock: here the open is
+// the hold, and while it lasts nobody can put another file in the target's
+// place, so the writer reads and replaces the file it holds.
+struct OtherWriter {
+    int calls = 0;
+    DWORD moveError = 0;
+    static void OnHeld(const char* path, void* context) {
+        auto& self = *static_cast<OtherWriter*>(context);
+        ++self.calls;
+        const std::string next = std::string(path) + ".other";
+        ruxel::test::WriteBytes(next, "other\n");
+        if (!MoveFileExA(next.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+            self.moveError = GetLastError();
+        }
+        DeleteFileA(next.c_str());
+    }
+};
+
+TEST(Win32Files, NobodyReplacesATargetWhileAWriterHoldsIt) {
+    ruxel::test::FileHookScope hooks;
+    TempDir dir;
+    const std::string path = dir / "ruxst04a.ini";
+    ruxel::test::WriteBytes(path, "first\n");
+    OtherWriter other;
+    ruxel::platform::TestHooks().writerLocked = &OtherWriter::OnHeld;
+    ruxel::platform::TestHooks().writerLockedContext = &other;
+    ruxel::platform::File f;
+    ASSERT_EQ(f.Open(path.c_str(), ruxel::platform::FileMode::CreateForWrite), 0);
+    ruxel::platform::ClearFileOpFailures();
+    EXPECT_EQ(other.calls, 1);
+    EXPECT_EQ(other.moveError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    std::string current;
+    ASSERT_TRUE(f.ReadAll(current));
+    EXPECT_EQ(current, "first\n");
+    f.Write("mine\n");
+    ASSERT_EQ(f.Close(), 0);
+    EXPECT_EQ(ruxel::test::ReadBytes(path), "mine\n");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ruxst04a.ini"});
+}

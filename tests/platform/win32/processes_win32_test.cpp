@@ -13,63 +13,15 @@
 #include "platform/file_test_util.h"
 #include "platform/win32/generation_content.h"
 #include "ruxelab.h"
-
-#ifndef RUXELAB_FILE_HOLDER
-#define RUXELAB_FILE_HOLDER ""
-#endif
+#include "support/child_process_win32.h"
 
 namespace {
 
 using ruxel::platform::File;
 using ruxel::platform::FileMode;
+using ruxel::test::Child;
 using ruxel::test::TempDir;
-
-class Child {
- public:
-    explicit Child(const std::string& arguments) {
-        std::string line = std::string("\"") + RUXELAB_FILE_HOLDER + "\" " + arguments;
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        started_ = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  nullptr, &startup, &info_) != 0;
-        if (started_) CloseHandle(info_.hThread);
-    }
-    ~Child() {
-        if (!started_) return;
-        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(info_.hProcess, 3);
-            WaitForSingleObject(info_.hProcess, INFINITE);
-        }
-        CloseHandle(info_.hProcess);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Started() const { return started_; }
-    // Ends the child where it stands, as a crash would.
-    void Kill() {
-        TerminateProcess(info_.hProcess, 3);
-        WaitForSingleObject(info_.hProcess, INFINITE);
-    }
-    DWORD Wait() {
-        WaitForSingleObject(info_.hProcess, 60000);
-        DWORD code = 99;
-        GetExitCodeProcess(info_.hProcess, &code);
-        return code;
-    }
-
- private:
-    bool started_ = false;
-    PROCESS_INFORMATION info_{};
-};
-
-bool WaitFor(const std::string& path) {
-    for (int waited = 0; waited < 60000; waited += 5) {
-        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-        Sleep(5);
-    }
-    return false;
-}
+using ruxel::test::WaitFor;
 
 TEST(Win32Processes, ASecondProcessIsHeldToTheModesSharingRules) {
     const struct {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "book/addr_book.h"
-#include "frame/oom_walk.h"
+#include "exports/oom_walk.h"
 #include "platform/platform.h"
 #include "support/book_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "frame/oom_walk.h"
+#include "exports/oom_walk.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "book/addr_book.h"
-#include "frame/oom_walk.h"
+#include "exports/oom_walk.h"
 #include "support/book_fixture.h"
 
 namespace {

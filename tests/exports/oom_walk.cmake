@@ -1,7 +1,7 @@
 # The out-of-memory walk is a program of its own: it replaces the global
 # operator new (oom_new.cpp), which no other test program may see. It also
 # drives the test provider of tests/wab for the external address-book calls.
-file(GLOB RUXELAB_OOM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/frame/oom_*.cpp)
+file(GLOB RUXELAB_OOM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/exports/oom_*.cpp)
 add_executable(test_oom_walk ${RUXELAB_OOM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/wab/provider_state.cpp)
 target_link_libraries(test_oom_walk PRIVATE ruxelab_test_support GTest::gtest_main)

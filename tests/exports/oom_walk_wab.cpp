@@ -10,7 +10,7 @@
 #include <string>
 
 #include "book/addr_book.h"
-#include "frame/oom_walk.h"
+#include "exports/oom_walk.h"
 #include "platform/library.h"
 #include "platform/platform.h"
 #include "support/provider_setting.h"

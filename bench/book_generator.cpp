@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "files/card_file.h"
 #include "common/text.h"
+#include "files/card_file.h"
 
 namespace ruxel::bench {
 

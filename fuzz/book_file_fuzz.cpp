@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "book/addr_book.h"
-#include "files/card_file.h"
 #include "common/text.h"
+#include "files/card_file.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "ruxelab.h"

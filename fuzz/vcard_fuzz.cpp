@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/card_file.h"
 #include "common/text.h"
+#include "files/card_file.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "ruxelab.h"

@@ -1,6 +1,6 @@
 // Exports of the library-wide state.
-#include "exports/export_guard.h"
 #include "common/library_state.h"
+#include "exports/export_guard.h"
 
 RUXEL_EXPORT char* ruxelSetSettingFile(const char* path) {
     ruxel::SetSettingsPath(path);

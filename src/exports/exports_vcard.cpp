@@ -1,8 +1,8 @@
 // Exports of single vCard files.
 #include <cstring>
 
-#include "files/card_file.h"
 #include "exports/export_guard.h"
+#include "files/card_file.h"
 #include "ruxelab.h"
 
 // A null path or record is refused like a file that cannot be opened:

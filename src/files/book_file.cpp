@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include "common/text.h"
 #include "files/card_file.h"
 #include "files/line_split.h"
 #include "files/text_out.h"
-#include "common/text.h"
 
 namespace ruxel {
 

@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#include "files/line_split.h"
 #include "common/library_state.h"
 #include "common/text.h"
+#include "files/line_split.h"
 
 namespace ruxel {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "files/card_file.h"
 #include "common/text.h"
+#include "files/card_file.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

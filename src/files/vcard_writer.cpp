@@ -1,9 +1,9 @@
 // The vCard writer: an AddrData record as the lines of one card.
 #include <new>
 
+#include "common/text.h"
 #include "files/card_file.h"
 #include "files/text_out.h"
-#include "common/text.h"
 
 namespace ruxel {
 

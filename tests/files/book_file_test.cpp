@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "card_test_util.h"
-#include "files/card_file.h"
 #include "common/library_state.h"
+#include "files/card_file.h"
 #include "support/book_fixture.h"
 
 namespace {

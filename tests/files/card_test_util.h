@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "files/card_file.h"
 #include "common/text.h"
+#include "files/card_file.h"
 #include "platform/file_test_util.h"
 #include "ruxelab.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "card_test_util.h"
-#include "files/card_file.h"
 #include "common/library_state.h"
+#include "files/card_file.h"
 
 namespace {
 

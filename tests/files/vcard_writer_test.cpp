@@ -12,8 +12,8 @@
 #include <string>
 
 #include "card_test_util.h"
-#include "files/card_file.h"
 #include "common/library_state.h"
+#include "files/card_file.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "ruxelab.h"
 #include "support/env_scope.h"
+#include "support/loaded_book.h"
 
 namespace edstest {
 
@@ -27,14 +28,11 @@ class PluginSetting {
     ruxel::test::EnvScope env_;
 };
 
-// Loads every contact through a connection with the labels Fax, Home and
-// Mail.
-int32_t LoadAll(AddrBook* book, uint32_t filter);
+// Loads, and looks at, the book the library filled.
+using ruxel::test::LoadAll;
+using ruxel::test::MemberNames;
+using ruxel::test::View;
 
-// The address shown as "name (alt)", or nullptr.
-const AddrData* View(AddrBook* book, const std::string& name, const std::string& alt);
-// The names of a group's members, or "<no group NAME>".
-std::vector<std::string> MemberNames(AddrBook* book, const std::string& group);
 std::vector<std::string> ShownNames(AddrBook* book);
 std::vector<std::string> GroupTitles(AddrBook* book);
 

@@ -13,10 +13,12 @@
 #include "providers/vcard_dir_harness.h"
 #include "ruxelab.h"
 #include "support/book_fixture.h"
+#include "support/loaded_book.h"
 
 namespace {
 
 using ruxel::test::BookHandle;
+using ruxel::test::View;
 using vcardtest::ProviderSetup;
 using vcardtest::TempDir;
 
@@ -86,15 +88,6 @@ class KhardInterop : public ::testing::Test {
     vcardtest::ScopedEnv env_;
     std::string khard_, books_, config_;
 };
-
-const AddrData* View(AddrBook* book, const std::string& name, const std::string& alt) {
-    for (uint32_t i = 0; i < book->AddrCount; ++i) {
-        if (name == book->Addresses[i].Name && alt == book->Addresses[i].AltName) {
-            return &book->Addresses[i];
-        }
-    }
-    return nullptr;
-}
 
 TEST_F(KhardInterop, ContactsKhardCreatesAndEditsImportWithTheirFields) {
     const std::string templ = dir_.Write("karin.yaml", kTemplate);

@@ -145,6 +145,7 @@ extern const int32_t kNoMemoryError;         // ENOMEM, ERROR_NOT_ENOUGH_MEMORY
 extern const int32_t kInvalidArgumentError;  // EINVAL, ERROR_INVALID_PARAMETER
 extern const int32_t kNameTooLongError;      // ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE
 extern const int32_t kIoError;               // EIO, ERROR_WRITE_FAULT
+extern const int32_t kNotOpenError;          // EBADF, ERROR_INVALID_HANDLE
 
 // ---- Test hooks ----------------------------------------------------------
 

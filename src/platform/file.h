@@ -211,6 +211,9 @@ class File {
     int32_t ReadChunk(char* buffer, std::size_t size, std::size_t& got);
     int32_t WriteOut(const char* data, std::size_t bytes);
     int32_t SeekToStart();
+    // Close of a File writing a replacement: puts it in place, or abandons
+    // it and returns the error.
+    int32_t CommitReplacement();
     void ReleaseReading();
     // Mode of a replacement: 0660, or the replaced file's own under Keep.
     unsigned ReplacementMode() const;

@@ -64,6 +64,22 @@ void File::OpenBytes(std::string_view bytes) {
     state_ = State::Memory;
 }
 
+int32_t File::Close() {
+    switch (state_) {
+        case State::Closed:
+            return 0;
+        case State::Memory:
+            Reset();
+            return 0;
+        case State::Reading:
+            ReleaseReading();
+            return 0;
+        case State::Writing:
+            break;
+    }
+    return CommitReplacement();
+}
+
 void File::Abort() {
     if (state_ == State::Writing) {
         AbandonReplacement();

@@ -1,5 +1,5 @@
-// The test hook of the file layer: arming, clearing and reading the counts
-// that each system's one place for file operations keeps.
+// The file layer's one place that counts its operations (CountFileOp), and
+// the test hook that makes them fail: arming, clearing and reading counts.
 #include "platform/platform.h"
 
 namespace ruxel::platform {
@@ -21,6 +21,18 @@ void ClearFileOpFailures() {
     }
     hooks.writerLocked = nullptr;
     hooks.writerLockedContext = nullptr;
+}
+
+int32_t CountFileOp(FileOp op) {
+    Hooks& hooks = TestHooks();
+    const std::size_t k = static_cast<std::size_t>(op);
+    const uint64_t n = hooks.fileOpCount[k].fetch_add(1, std::memory_order_relaxed) + 1;
+    uint64_t at = hooks.failFileOpAt[k].load(std::memory_order_relaxed);
+    if (at != 0 && n == at && hooks.failFileOpAt[k].compare_exchange_strong(at, 0)) {
+        const int32_t error = hooks.failFileOpError[k].load(std::memory_order_relaxed);
+        return error != 0 ? error : kIoError;
+    }
+    return 0;
 }
 
 uint64_t FileOpCount(FileOp op) { return TestHooks().fileOpCount[static_cast<std::size_t>(op)]; }

@@ -217,5 +217,10 @@ void FailNthFileOp(FileOp op, uint64_t n, int32_t error);
 void ClearFileOpFailures();
 // Operations of kind op since it was last armed or cleared.
 uint64_t FileOpCount(FileOp op);
+// The file layer's one place for its operations: counts one of kind op and
+// returns the error the armed hook fails it with (kIoError when armed with
+// 0), or 0. Threads count at the same time: the operation that reaches the
+// armed number disarms the hook, and only it fails.
+int32_t CountFileOp(FileOp op);
 
 }  // namespace ruxel::platform

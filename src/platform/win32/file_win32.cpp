@@ -35,21 +35,9 @@ HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
 
 // ---- The one place every file operation goes through ----------------------
 
-// Counts one operation of a kind and tells whether the test hook fails it
-// (the error code to fail with) or not (0). Threads count at the same time:
-// the operation that reaches the armed number disarms the hook, and only it
-// fails.
-DWORD Injected(FileOp op) {
-    Hooks& hooks = TestHooks();
-    const std::size_t k = static_cast<std::size_t>(op);
-    const uint64_t n = hooks.fileOpCount[k].fetch_add(1, std::memory_order_relaxed) + 1;
-    uint64_t at = hooks.failFileOpAt[k].load(std::memory_order_relaxed);
-    if (at != 0 && n == at && hooks.failFileOpAt[k].compare_exchange_strong(at, 0)) {
-        const int32_t error = hooks.failFileOpError[k].load(std::memory_order_relaxed);
-        return error != 0 ? static_cast<DWORD>(error) : ERROR_WRITE_FAULT;
-    }
-    return 0;
-}
+// Counts one operation of a kind (CountFileOp) and tells whether the test
+// hook fails it (the error code to fail with) or not (0).
+DWORD Injected(FileOp op) { return static_cast<DWORD>(CountFileOp(op)); }
 
 // CreateFileA; nullptr on failure with the error in `error`.
 void* SysCreate(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD& error) {
@@ -308,19 +296,7 @@ int32_t File::SeekToStart() {
     return 0;
 }
 
-int32_t File::Close() {
-    switch (state_) {
-        case State::Closed:
-            return 0;
-        case State::Memory:
-            Reset();
-            return 0;
-        case State::Reading:
-            ReleaseReading();
-            return 0;
-        case State::Writing:
-            break;
-    }
+int32_t File::CommitReplacement() {
     DWORD error = static_cast<DWORD>(writeError_);
     if (error == 0 && !prepared_) error = static_cast<DWORD>(FinishReplacement());
     if (error == 0) {

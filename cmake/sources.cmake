@@ -21,6 +21,8 @@ set(RUXELAB_COMMON_SOURCES
   src/exports/exports_wab.cpp
   src/common/library_state.cpp
   src/common/text.cpp
+  src/platform/file_buffer.cpp
+  src/platform/file_hooks.cpp
   src/settings/ini_changes.cpp
   src/settings/ini_document.cpp
   src/settings/ini_patch.cpp

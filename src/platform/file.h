@@ -204,6 +204,16 @@ class File {
     // Fills the read buffer; false at the end or on a failed read.
     bool Refill();
     bool FlushBuffer();
+    // The system's part of the buffered reads and writes. ReadChunk reads
+    // up to size bytes of the file read (got: how many, 0 at the end);
+    // WriteOut writes all bytes to the replacement; SeekToStart moves the
+    // read position back to the first byte. Each returns 0 or the error.
+    int32_t ReadChunk(char* buffer, std::size_t size, std::size_t& got);
+    int32_t WriteOut(const char* data, std::size_t bytes);
+    int32_t SeekToStart();
+    // Close of a File writing a replacement: puts it in place, or abandons
+    // it and returns the error.
+    int32_t CommitReplacement();
     void ReleaseReading();
     // Mode of a replacement: 0660, or the replaced file's own under Keep.
     unsigned ReplacementMode() const;

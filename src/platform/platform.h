@@ -145,6 +145,7 @@ extern const int32_t kNoMemoryError;         // ENOMEM, ERROR_NOT_ENOUGH_MEMORY
 extern const int32_t kInvalidArgumentError;  // EINVAL, ERROR_INVALID_PARAMETER
 extern const int32_t kNameTooLongError;      // ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE
 extern const int32_t kIoError;               // EIO, ERROR_WRITE_FAULT
+extern const int32_t kNotOpenError;          // EBADF, ERROR_INVALID_HANDLE
 
 // ---- Test hooks ----------------------------------------------------------
 
@@ -216,5 +217,10 @@ void FailNthFileOp(FileOp op, uint64_t n, int32_t error);
 void ClearFileOpFailures();
 // Operations of kind op since it was last armed or cleared.
 uint64_t FileOpCount(FileOp op);
+// The file layer's one place for its operations: counts one of kind op and
+// returns the error the armed hook fails it with (kIoError when armed with
+// 0), or 0. Threads count at the same time: the operation that reaches the
+// armed number disarms the hook, and only it fails.
+int32_t CountFileOp(FileOp op);
 
 }  // namespace ruxel::platform

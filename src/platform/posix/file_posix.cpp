@@ -1,24 +1,19 @@
-// POSIX half of the file layer: locked opens, buffered reads and writes, and
-// the atomic replacement of a file.
+// POSIX half of the file layer: locked opens, the system calls behind the
+// buffered reads and writes (file_buffer.cpp), and the atomic replacement of
+// a file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "platform/file.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace ruxel::platform {
 
@@ -28,13 +23,6 @@ namespace {
 // (EWOULDBLOCK) rather than lock a file the path no longer names.
 constexpr int kMaxLockAttempts = 8;
 
-// Bytes read per system call.
-constexpr std::size_t kChunk = 64 * 1024;
-// Bytes written per system call (about; a write goes out once the buffer
-// holds this much), and the room of the write buffer beyond it for the
-// piece a writer composes in place.
-constexpr std::size_t kWriteChunk = 1024 * 1024;
-constexpr std::size_t kWriteSlack = 64 * 1024;
 // While a replacement is written, its writeback is started every this many
 // bytes, so that the sync at the commit waits for less.
 constexpr off_t kWritebackEvery = 4 * 1024 * 1024;
@@ -45,21 +33,9 @@ constexpr int kMaxLinkHops = 40;
 
 // ---- The one place every file operation goes through ----------------------
 
-// Counts one operation of a kind and tells whether the test hook fails it
-// (the errno to fail with) or not (0). Threads count at the same time: the
-// operation that reaches the armed number disarms the hook, and only it
-// fails.
-int32_t Injected(FileOp op) {
-    Hooks& hooks = TestHooks();
-    const std::size_t k = static_cast<std::size_t>(op);
-    const uint64_t n = hooks.fileOpCount[k].fetch_add(1, std::memory_order_relaxed) + 1;
-    uint64_t at = hooks.failFileOpAt[k].load(std::memory_order_relaxed);
-    if (at != 0 && n == at && hooks.failFileOpAt[k].compare_exchange_strong(at, 0)) {
-        const int32_t error = hooks.failFileOpError[k].load(std::memory_order_relaxed);
-        return error != 0 ? error : EIO;
-    }
-    return 0;
-}
+// Counts one operation of a kind (CountFileOp) and tells whether the test
+// hook fails it (the errno to fail with) or not (0).
+int32_t Injected(FileOp op) { return CountFileOp(op); }
 
 int SysOpen(const char* path, int flags, mode_t mode = 0) {
     if (const int32_t e = Injected(FileOp::Open)) {
@@ -306,22 +282,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 // ---- File ---------------------------------------------------------------------
 
-File::~File() {
-    if (state_ == State::Writing) {
-        Abort();
-    } else {
-        Close();
-    }
-}
-
-int32_t File::Open(const char* path, FileMode mode, FilePermissions permissions) {
-    if (IsOpen()) Close();
-    permissions_ = permissions;
-    if (path == nullptr) return EINVAL;
-    if (::strnlen(path, kMaxPathBytes + 1) > kMaxPathBytes) return ENAMETOOLONG;
-    return mode == FileMode::CreateForWrite ? OpenForWriting(path) : OpenForReading(path, mode);
-}
-
 int32_t File::OpenForReading(const char* path, FileMode mode) {
     // The write test also asks whether the directory takes a replacement.
     // Asked before the open: nothing may allocate (and throw) while the
@@ -424,234 +384,27 @@ int32_t File::OpenForWriting(const char* path) {
     return 0;
 }
 
-void File::OpenBytes(std::string_view bytes) {
-    if (IsOpen()) Close();
-    readData_ = bytes.data();
-    readPos_ = 0;
-    readLen_ = bytes.size();
-    state_ = State::Memory;
-}
+// ---- File: the system calls ---------------------------------------------------
 
-bool File::Refill() {
-    if (state_ == State::Memory || state_ == State::Closed || atEnd_ || readError_ != 0) {
-        return false;
-    }
-    // Not zero-filled: only the bytes a read stores are ever looked at.
-    if (!readBuffer_) readBuffer_ = std::make_unique_for_overwrite<char[]>(kChunk);
-    const ssize_t n = SysRead(fd_, readBuffer_.get(), kChunk);
-    if (n < 0) {
-        readError_ = errno != 0 ? errno : EIO;
-        return false;
-    }
-    if (n == 0) {
-        atEnd_ = true;
-        return false;
-    }
-    readData_ = readBuffer_.get();
-    readPos_ = 0;
-    readLen_ = static_cast<std::size_t>(n);
-    ++readsFromStart_;
-    return true;
-}
-
-bool File::ReadLine(std::string& line) {
-    try {
-        return ReadLineInto(line);
-    } catch (const std::bad_alloc&) {
-        // A line that does not fit in memory counts as a failed read.
-        line.clear();
-        if (readError_ == 0) readError_ = ENOMEM;
-        return false;
-    }
-}
-
-bool File::ReadLineView(std::string_view& line) {
-    // An emptied buffer is refilled first, so that a line lying whole in
-    // the next read is not copied either.
-    if (readPos_ == readLen_ && state_ == State::Reading) (void)Refill();
-    if (readPos_ < readLen_) {
-        const char* start = readData_ + readPos_;
-        const std::size_t available = readLen_ - readPos_;
-        const void* lf = nullptr;
-#if defined(__SSE2__)
-        // Most lines are short: their end is in the next 32 bytes, found
-        // without a call.
-        if (available >= 32) {
-            const __m128i newline = _mm_set1_epi8('\n');
-            const auto* block = reinterpret_cast<const __m128i*>(start);
-            const auto low = static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block), newline)));
-            const auto high = static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 1), newline)));
-            const uint32_t mask = low | high << 16;
-            if (mask != 0) lf = start + std::countr_zero(mask);
-        }
-        if (lf == nullptr)
-#endif
-            lf = std::memchr(start, '\n', available);
-        if (lf != nullptr) {
-            std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-            readPos_ += n + 1;
-            if (n > 0 && start[n - 1] == '\r') --n;
-            line = std::string_view(start, n);
-            return true;
-        }
-    }
-    // The line runs past the bytes at hand: put it together.
-    if (!ReadLine(lineBuffer_)) return false;
-    line = lineBuffer_;
-    return true;
-}
-
-bool File::ReadLineInto(std::string& line) {
-    line.clear();
-    bool any = false;
-    for (;;) {
-        if (readPos_ == readLen_ && !Refill()) break;
-        const char* start = readData_ + readPos_;
-        const std::size_t available = readLen_ - readPos_;
-        const void* lf = std::memchr(start, '\n', available);
-        if (lf != nullptr) {
-            const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-            line.append(start, n);
-            readPos_ += n + 1;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return true;
-        }
-        line.append(start, available);
-        readPos_ = readLen_;
-        any = true;
-    }
-    // A line cut short by a failed read is not handed out.
-    return any && readError_ == 0;
-}
-
-bool File::ReadAll(std::string& out) {
-    try {
-        return ReadAllInto(out);
-    } catch (const std::bad_alloc&) {
-        if (readError_ == 0) readError_ = ENOMEM;
-        return false;
-    }
-}
-
-bool File::ReadAllInto(std::string& out) {
-    for (;;) {
-        if (readPos_ < readLen_) out.append(readData_ + readPos_, readLen_ - readPos_);
-        readPos_ = readLen_;
-        if (!Refill()) break;
-    }
-    return readError_ == 0;
-}
-
-int32_t File::Rewind() {
-    switch (state_) {
-        case State::Closed:
-            return EBADF;
-        case State::Memory:
-            readPos_ = 0;
-            return 0;
-        case State::Reading:
-            // The buffer still holds the start of the file (one read since
-            // the open): start over in it, the file position already
-            // follows it. Nothing read yet: nothing to do.
-            if (readError_ == 0 && readsFromStart_ <= 1) {
-                readPos_ = 0;
-                return 0;
-            }
-            break;
-        case State::Writing:
-            break;
-    }
-    if (::lseek(fd_, 0, SEEK_SET) < 0) {
-        // Reading on from the wrong place would hand out wrong lines.
-        if (readError_ == 0) readError_ = errno;
-        return errno;
-    }
-    readPos_ = readLen_ = 0;
-    atEnd_ = false;
-    readsFromStart_ = 0;
+int32_t File::ReadChunk(char* buffer, std::size_t size, std::size_t& got) {
+    const ssize_t n = SysRead(fd_, buffer, size);
+    if (n < 0) return errno != 0 ? errno : EIO;
+    got = static_cast<std::size_t>(n);
     return 0;
 }
 
-char* File::WriteSpace(std::size_t n) {
-    if (state_ != State::Writing) {
-        if (writeError_ == 0) writeError_ = EBADF;
-        return nullptr;
-    }
-    if (writeError_ != 0) return nullptr;
-    if (!writeBuffer_ || writeCapacity_ - writeSize_ < n) {
-        if (writeSize_ > 0 && !FlushBuffer()) return nullptr;
-        if (!writeBuffer_ || writeCapacity_ < n) {
-            // Not zero-filled: only what the writer stores is written out.
-            const std::size_t capacity =
-                n > kWriteChunk + kWriteSlack ? n : kWriteChunk + kWriteSlack;
-            writeBuffer_ = std::make_unique_for_overwrite<char[]>(capacity);
-            writeCapacity_ = capacity;
-        }
-    }
-    return writeBuffer_.get() + writeSize_;
+int32_t File::WriteOut(const char* data, std::size_t bytes) {
+    if (const int32_t e = SysWriteAll(tempFd_, data, bytes)) return e;
+    StartWriteback(tempFd_, bytes);
+    return 0;
 }
 
-void File::Wrote(std::size_t bytes) {
-    writeSize_ += bytes;
-    if (writeSize_ >= kWriteChunk) FlushBuffer();
+int32_t File::SeekToStart() {
+    if (::lseek(fd_, 0, SEEK_SET) < 0) return errno;
+    return 0;
 }
 
-void File::Write(std::string_view bytes) {
-    char* space = WriteSpace(bytes.size());
-    if (space == nullptr) return;
-    if (!bytes.empty()) std::memcpy(space, bytes.data(), bytes.size());
-    Wrote(bytes.size());
-}
-
-void File::WriteText(std::string_view text) {
-    // Room for the worst case, every byte an LF.
-    char* space = WriteSpace(2 * text.size());
-    if (space == nullptr) return;
-    char* out = space;
-    for (;;) {
-        const std::size_t lf = text.find('\n');
-        const std::size_t run = lf == std::string_view::npos ? text.size() : lf;
-        if (run > 0) std::memcpy(out, text.data(), run);
-        out += run;
-        if (lf == std::string_view::npos) break;
-        *out++ = '\r';
-        *out++ = '\n';
-        text.remove_prefix(lf + 1);
-    }
-    Wrote(static_cast<std::size_t>(out - space));
-}
-
-void File::FailWriting(int32_t error) {
-    if (writeError_ == 0) writeError_ = error != 0 ? error : EIO;
-}
-
-bool File::FlushBuffer() {
-    if (writeError_ != 0) return false;
-    if (writeSize_ == 0) return true;
-    if (const int32_t e = SysWriteAll(tempFd_, writeBuffer_.get(), writeSize_)) {
-        writeError_ = e;
-        return false;
-    }
-    StartWriteback(tempFd_, writeSize_);
-    writeSize_ = 0;
-    return true;
-}
-
-int32_t File::Close() {
-    switch (state_) {
-        case State::Closed:
-            return 0;
-        case State::Memory:
-            Reset();
-            return 0;
-        case State::Reading:
-            ReleaseReading();
-            return 0;
-        case State::Writing:
-            break;
-    }
+int32_t File::CommitReplacement() {
     int32_t error = writeError_;
     if (error == 0 && !prepared_) {
         if (const int32_t e = Injected(FileOp::Flush)) {
@@ -687,14 +440,6 @@ int32_t File::Close() {
     return 0;
 }
 
-void File::Abort() {
-    if (state_ == State::Writing) {
-        AbandonReplacement();
-    } else {
-        Close();
-    }
-}
-
 unsigned File::ReplacementMode() const {
     struct stat old;
     const bool keep =
@@ -724,28 +469,6 @@ void File::AbandonReplacement() {
         fd_ = -1;
     }
     Reset();
-}
-
-void File::Reset() {
-    state_ = State::Closed;
-    fd_ = -1;
-    tempFd_ = -1;
-    target_.clear();
-    tempPath_.clear();
-    createdTarget_ = false;
-    modeAtOpen_ = 0;
-    ownerAtOpen_ = 0;
-    readBuffer_.reset();
-    std::string().swap(lineBuffer_);
-    readData_ = nullptr;
-    readPos_ = readLen_ = 0;
-    atEnd_ = false;
-    readError_ = 0;
-    readsFromStart_ = 0;
-    writeBuffer_.reset();
-    writeSize_ = writeCapacity_ = 0;
-    writeError_ = 0;
-    prepared_ = false;
 }
 
 int32_t File::Prepare() {
@@ -801,28 +524,5 @@ bool PathExists(const char* path) {
     ::closedir(d);
     return found;
 }
-
-// ---- Test hook ---------------------------------------------------------------
-
-void FailNthFileOp(FileOp op, uint64_t n, int32_t error) {
-    Hooks& hooks = TestHooks();
-    const std::size_t k = static_cast<std::size_t>(op);
-    hooks.fileOpCount[k] = 0;
-    hooks.failFileOpAt[k] = n;
-    hooks.failFileOpError[k] = error;
-}
-
-void ClearFileOpFailures() {
-    Hooks& hooks = TestHooks();
-    for (std::size_t k = 0; k < kFileOpKinds; ++k) {
-        hooks.fileOpCount[k] = 0;
-        hooks.failFileOpAt[k] = 0;
-        hooks.failFileOpError[k] = 0;
-    }
-    hooks.writerLocked = nullptr;
-    hooks.writerLockedContext = nullptr;
-}
-
-uint64_t FileOpCount(FileOp op) { return TestHooks().fileOpCount[static_cast<std::size_t>(op)]; }
 
 }  // namespace ruxel::platform

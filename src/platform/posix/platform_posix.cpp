@@ -166,6 +166,7 @@ extern const int32_t kNoMemoryError = ENOMEM;
 extern const int32_t kInvalidArgumentError = EINVAL;
 extern const int32_t kNameTooLongError = ENAMETOOLONG;
 extern const int32_t kIoError = EIO;
+extern const int32_t kNotOpenError = EBADF;
 
 void FailNthAllocation(uint64_t n) {
     Hooks& hooks = TestHooks();

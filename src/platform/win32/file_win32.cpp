@@ -1,5 +1,6 @@
-// Windows half of the file layer: opens with share modes, buffered reads and
-// writes, and the atomic replacement of a file.
+// Windows half of the file layer: opens with share modes, the system calls
+// behind the buffered reads and writes (file_buffer.cpp), and the atomic
+// replacement of a file.
 //
 // The sharing rules of the modes are the system's own share modes, so they
 // hold against every other opener of the file, the profile functions
@@ -19,7 +20,7 @@ namespace ruxel::platform {
 
 namespace {
 
-// Bytes read or written per system call.
+// Bytes written per system call at the most.
 constexpr std::size_t kChunk = 64 * 1024;
 // "An operation is not supported on a directory": a directory where a file
 // was expected (the system itself answers ERROR_ACCESS_DENIED).
@@ -34,21 +35,9 @@ HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
 
 // ---- The one place every file operation goes through ----------------------
 
-// Counts one operation of a kind and tells whether the test hook fails it
-// (the error code to fail with) or not (0). Threads count at the same time:
-// the operation that reaches the armed number disarms the hook, and only it
-// fails.
-DWORD Injected(FileOp op) {
-    Hooks& hooks = TestHooks();
-    const std::size_t k = static_cast<std::size_t>(op);
-    const uint64_t n = hooks.fileOpCount[k].fetch_add(1, std::memory_order_relaxed) + 1;
-    uint64_t at = hooks.failFileOpAt[k].load(std::memory_order_relaxed);
-    if (at != 0 && n == at && hooks.failFileOpAt[k].compare_exchange_strong(at, 0)) {
-        const int32_t error = hooks.failFileOpError[k].load(std::memory_order_relaxed);
-        return error != 0 ? static_cast<DWORD>(error) : ERROR_WRITE_FAULT;
-    }
-    return 0;
-}
+// Counts one operation of a kind (CountFileOp) and tells whether the test
+// hook fails it (the error code to fail with) or not (0).
+DWORD Injected(FileOp op) { return static_cast<DWORD>(CountFileOp(op)); }
 
 // CreateFileA; nullptr on failure with the error in `error`.
 void* SysCreate(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD& error) {
@@ -186,22 +175,6 @@ void KeepSecurity(const std::string& from, const std::string& to) {
 
 // ---- File ---------------------------------------------------------------------
 
-File::~File() {
-    if (state_ == State::Writing) {
-        Abort();
-    } else {
-        Close();
-    }
-}
-
-int32_t File::Open(const char* path, FileMode mode, FilePermissions permissions) {
-    if (IsOpen()) Close();
-    permissions_ = permissions;
-    if (path == nullptr) return ERROR_INVALID_PARAMETER;
-    if (TooLong(path)) return ERROR_FILENAME_EXCED_RANGE;
-    return mode == FileMode::CreateForWrite ? OpenForWriting(path) : OpenForReading(path, mode);
-}
-
 int32_t File::OpenForReading(const char* path, FileMode mode) {
     DWORD access = GENERIC_READ;
     DWORD share = 0;
@@ -300,216 +273,30 @@ int32_t File::OpenForWriting(const char* path) {
     return 0;
 }
 
-void File::OpenBytes(std::string_view bytes) {
-    if (IsOpen()) Close();
-    readData_ = bytes.data();
-    readPos_ = 0;
-    readLen_ = bytes.size();
-    state_ = State::Memory;
-}
+// ---- File: the system calls ---------------------------------------------------
 
-bool File::Refill() {
-    if (state_ == State::Memory || state_ == State::Closed || atEnd_ || readError_ != 0) {
-        return false;
-    }
-    // Not zero-filled: only the bytes a read stores are ever looked at.
-    if (!readBuffer_) readBuffer_ = std::make_unique_for_overwrite<char[]>(kChunk);
+int32_t File::ReadChunk(char* buffer, std::size_t size, std::size_t& got) {
     DWORD error = 0;
-    const long n = SysRead(handle_, readBuffer_.get(), kChunk, error);
-    if (n < 0) {
-        readError_ = error != 0 ? static_cast<int32_t>(error) : kIoError;
-        return false;
-    }
-    if (n == 0) {
-        atEnd_ = true;
-        return false;
-    }
-    readData_ = readBuffer_.get();
-    readPos_ = 0;
-    readLen_ = static_cast<std::size_t>(n);
-    ++readsFromStart_;
-    return true;
-}
-
-bool File::ReadLine(std::string& line) {
-    try {
-        return ReadLineInto(line);
-    } catch (const std::bad_alloc&) {
-        // A line that does not fit in memory counts as a failed read.
-        line.clear();
-        if (readError_ == 0) readError_ = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-    }
-}
-
-bool File::ReadLineView(std::string_view& line) {
-    if (readPos_ < readLen_) {
-        const char* start = readData_ + readPos_;
-        const void* lf = std::memchr(start, '\n', readLen_ - readPos_);
-        if (lf != nullptr) {
-            std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-            readPos_ += n + 1;
-            if (n > 0 && start[n - 1] == '\r') --n;
-            line = std::string_view(start, n);
-            return true;
-        }
-    }
-    // The line runs past the bytes at hand: put it together.
-    if (!ReadLine(lineBuffer_)) return false;
-    line = lineBuffer_;
-    return true;
-}
-
-bool File::ReadLineInto(std::string& line) {
-    line.clear();
-    bool any = false;
-    for (;;) {
-        if (readPos_ == readLen_ && !Refill()) break;
-        const char* start = readData_ + readPos_;
-        const std::size_t available = readLen_ - readPos_;
-        const void* lf = std::memchr(start, '\n', available);
-        if (lf != nullptr) {
-            const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-            line.append(start, n);
-            readPos_ += n + 1;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return true;
-        }
-        line.append(start, available);
-        readPos_ = readLen_;
-        any = true;
-    }
-    // A line cut short by a failed read is not handed out.
-    return any && readError_ == 0;
-}
-
-bool File::ReadAll(std::string& out) {
-    try {
-        return ReadAllInto(out);
-    } catch (const std::bad_alloc&) {
-        if (readError_ == 0) readError_ = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-    }
-}
-
-bool File::ReadAllInto(std::string& out) {
-    for (;;) {
-        if (readPos_ < readLen_) out.append(readData_ + readPos_, readLen_ - readPos_);
-        readPos_ = readLen_;
-        if (!Refill()) break;
-    }
-    return readError_ == 0;
-}
-
-int32_t File::Rewind() {
-    switch (state_) {
-        case State::Closed:
-            return ERROR_INVALID_HANDLE;
-        case State::Memory:
-            readPos_ = 0;
-            return 0;
-        case State::Reading:
-            // The buffer still holds the start of the file (one read since
-            // the open): start over in it, the file position already
-            // follows it. Nothing read yet: nothing to do.
-            if (readError_ == 0 && readsFromStart_ <= 1) {
-                readPos_ = 0;
-                return 0;
-            }
-            break;
-        case State::Writing:
-            break;
-    }
-    LARGE_INTEGER zero;
-    zero.QuadPart = 0;
-    if (!SetFilePointerEx(AsHandle(handle_), zero, nullptr, FILE_BEGIN)) {
-        const int32_t error = static_cast<int32_t>(GetLastError());
-        // Reading on from the wrong place would hand out wrong lines.
-        if (readError_ == 0) readError_ = error;
-        return error;
-    }
-    readPos_ = readLen_ = 0;
-    atEnd_ = false;
-    readsFromStart_ = 0;
+    const long n = SysRead(handle_, buffer, size, error);
+    if (n < 0) return error != 0 ? static_cast<int32_t>(error) : kIoError;
+    got = static_cast<std::size_t>(n);
     return 0;
 }
 
-char* File::WriteSpace(std::size_t n) {
-    if (state_ != State::Writing) {
-        if (writeError_ == 0) writeError_ = ERROR_INVALID_HANDLE;
-        return nullptr;
+int32_t File::WriteOut(const char* data, std::size_t bytes) {
+    return static_cast<int32_t>(SysWriteAll(tempHandle_, data, bytes));
+}
+
+int32_t File::SeekToStart() {
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    if (!SetFilePointerEx(AsHandle(handle_), zero, nullptr, FILE_BEGIN)) {
+        return static_cast<int32_t>(GetLastError());
     }
-    if (writeError_ != 0) return nullptr;
-    if (!writeBuffer_ || writeCapacity_ - writeSize_ < n) {
-        if (writeSize_ > 0 && !FlushBuffer()) return nullptr;
-        if (!writeBuffer_ || writeCapacity_ < n) {
-            // Not zero-filled: only what the writer stores is written out.
-            const std::size_t capacity = n > 2 * kChunk ? n : 2 * kChunk;
-            writeBuffer_ = std::make_unique_for_overwrite<char[]>(capacity);
-            writeCapacity_ = capacity;
-        }
-    }
-    return writeBuffer_.get() + writeSize_;
+    return 0;
 }
 
-void File::Wrote(std::size_t bytes) {
-    writeSize_ += bytes;
-    if (writeSize_ >= kChunk) FlushBuffer();
-}
-
-void File::Write(std::string_view bytes) {
-    char* space = WriteSpace(bytes.size());
-    if (space == nullptr) return;
-    if (!bytes.empty()) std::memcpy(space, bytes.data(), bytes.size());
-    Wrote(bytes.size());
-}
-
-void File::WriteText(std::string_view text) {
-    // Room for the worst case, every byte an LF.
-    char* space = WriteSpace(2 * text.size());
-    if (space == nullptr) return;
-    char* out = space;
-    for (;;) {
-        const std::size_t lf = text.find('\n');
-        const std::size_t run = lf == std::string_view::npos ? text.size() : lf;
-        if (run > 0) std::memcpy(out, text.data(), run);
-        out += run;
-        if (lf == std::string_view::npos) break;
-        *out++ = '\r';
-        *out++ = '\n';
-        text.remove_prefix(lf + 1);
-    }
-    Wrote(static_cast<std::size_t>(out - space));
-}
-
-void File::FailWriting(int32_t error) {
-    if (writeError_ == 0) writeError_ = error != 0 ? error : kIoError;
-}
-
-bool File::FlushBuffer() {
-    if (writeError_ != 0) return false;
-    if (writeSize_ == 0) return true;
-    if (const DWORD e = SysWriteAll(tempHandle_, writeBuffer_.get(), writeSize_)) {
-        writeError_ = static_cast<int32_t>(e);
-        return false;
-    }
-    writeSize_ = 0;
-    return true;
-}
-
-int32_t File::Close() {
-    switch (state_) {
-        case State::Closed:
-            return 0;
-        case State::Memory:
-            Reset();
-            return 0;
-        case State::Reading:
-            ReleaseReading();
-            return 0;
-        case State::Writing:
-            break;
-    }
+int32_t File::CommitReplacement() {
     DWORD error = static_cast<DWORD>(writeError_);
     if (error == 0 && !prepared_) error = static_cast<DWORD>(FinishReplacement());
     if (error == 0) {
@@ -556,14 +343,6 @@ int32_t File::Close() {
     return 0;
 }
 
-void File::Abort() {
-    if (state_ == State::Writing) {
-        AbandonReplacement();
-    } else {
-        Close();
-    }
-}
-
 void File::ReleaseReading() {
     (void)SysClose(handle_);
     handle_ = nullptr;
@@ -585,27 +364,6 @@ void File::AbandonReplacement() {
         }
     }
     Reset();
-}
-
-void File::Reset() {
-    state_ = State::Closed;
-    handle_ = nullptr;
-    tempHandle_ = nullptr;
-    target_.clear();
-    tempPath_.clear();
-    createdTarget_ = false;
-    modeAtOpen_ = 0;
-    readBuffer_.reset();
-    std::string().swap(lineBuffer_);
-    readData_ = nullptr;
-    readPos_ = readLen_ = 0;
-    atEnd_ = false;
-    readError_ = 0;
-    readsFromStart_ = 0;
-    writeBuffer_.reset();
-    writeSize_ = writeCapacity_ = 0;
-    writeError_ = 0;
-    prepared_ = false;
 }
 
 int32_t File::FinishReplacement() {
@@ -647,28 +405,5 @@ bool PathExists(const char* path) {
     FindClose(search);
     return true;
 }
-
-// ---- Test hook ---------------------------------------------------------------
-
-void FailNthFileOp(FileOp op, uint64_t n, int32_t error) {
-    Hooks& hooks = TestHooks();
-    const std::size_t k = static_cast<std::size_t>(op);
-    hooks.fileOpCount[k] = 0;
-    hooks.failFileOpAt[k] = n;
-    hooks.failFileOpError[k] = error;
-}
-
-void ClearFileOpFailures() {
-    Hooks& hooks = TestHooks();
-    for (std::size_t k = 0; k < kFileOpKinds; ++k) {
-        hooks.fileOpCount[k] = 0;
-        hooks.failFileOpAt[k] = 0;
-        hooks.failFileOpError[k] = 0;
-    }
-    hooks.writerLocked = nullptr;
-    hooks.writerLockedContext = nullptr;
-}
-
-uint64_t FileOpCount(FileOp op) { return TestHooks().fileOpCount[static_cast<std::size_t>(op)]; }
 
 }  // namespace ruxel::platform

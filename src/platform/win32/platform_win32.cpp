@@ -161,6 +161,7 @@ extern const int32_t kNoMemoryError = ERROR_NOT_ENOUGH_MEMORY;
 extern const int32_t kInvalidArgumentError = ERROR_INVALID_PARAMETER;
 extern const int32_t kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
 extern const int32_t kIoError = ERROR_WRITE_FAULT;
+extern const int32_t kNotOpenError = ERROR_INVALID_HANDLE;
 
 void FailNthAllocation(uint64_t n) {
     Hooks& hooks = TestHooks();

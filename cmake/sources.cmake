@@ -23,6 +23,7 @@ set(RUXELAB_COMMON_SOURCES
   src/common/text.cpp
   src/platform/file_buffer.cpp
   src/platform/file_hooks.cpp
+  src/platform/test_hooks.cpp
   src/settings/ini_changes.cpp
   src/settings/ini_document.cpp
   src/settings/ini_patch.cpp

@@ -168,17 +168,4 @@ extern const int32_t kNameTooLongError = ENAMETOOLONG;
 extern const int32_t kIoError = EIO;
 extern const int32_t kNotOpenError = EBADF;
 
-void FailNthAllocation(uint64_t n) {
-    Hooks& hooks = TestHooks();
-    hooks.allocCount = 0;
-    hooks.failAllocAt = n;
-}
-
-void OverrideCodePage(CodePage cp) {
-    TestHooks().hasCodePage = true;
-    TestHooks().codePage = cp;
-}
-
-void ClearCodePageOverride() { TestHooks().hasCodePage = false; }
-
 }  // namespace ruxel::platform

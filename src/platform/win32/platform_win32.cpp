@@ -163,17 +163,4 @@ extern const int32_t kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
 extern const int32_t kIoError = ERROR_WRITE_FAULT;
 extern const int32_t kNotOpenError = ERROR_INVALID_HANDLE;
 
-void FailNthAllocation(uint64_t n) {
-    Hooks& hooks = TestHooks();
-    hooks.allocCount = 0;
-    hooks.failAllocAt = n;
-}
-
-void OverrideCodePage(CodePage cp) {
-    TestHooks().hasCodePage = true;
-    TestHooks().codePage = cp;
-}
-
-void ClearCodePageOverride() { TestHooks().hasCodePage = false; }
-
 }  // namespace ruxel::platform

@@ -21,6 +21,7 @@ set(RUXELAB_COMMON_SOURCES
   src/exports/exports_wab.cpp
   src/common/library_state.cpp
   src/common/text.cpp
+  src/platform/code_page.cpp
   src/platform/file_buffer.cpp
   src/platform/file_hooks.cpp
   src/platform/test_hooks.cpp

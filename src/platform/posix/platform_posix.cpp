@@ -21,17 +21,6 @@ namespace ruxel::platform {
 
 namespace {
 
-// Upper-cases a codeset name and drops "-" and "_" so that "utf-8", "UTF8"
-// and "Shift_JIS" compare simply.
-std::string NormalizeCodeset(const char* name) {
-    std::string out;
-    for (const char* p = name; p && *p; ++p) {
-        if (*p == '-' || *p == '_') continue;
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
-    }
-    return out;
-}
-
 // The effective user's home: $HOME when it is an absolute path, else the
 // user database's entry; empty when neither is absolute.
 std::string HomeDirectory() {
@@ -57,23 +46,6 @@ std::string HomeDirectory() {
 }
 
 }  // namespace
-
-CodePage CodePageOfCodeset(const char* codeset) {
-    const std::string cs = NormalizeCodeset(codeset);
-    if (cs == "UTF8") return CodePage::Utf8;
-    if (cs == "SHIFTJIS" || cs == "SJIS" || cs == "CP932" || cs == "WINDOWS31J") {
-        return CodePage::ShiftJis;
-    }
-    if (cs == "GBK" || cs == "CP936" || cs == "GB2312" || cs == "GB18030") return CodePage::Gbk;
-    if (cs == "UHC" || cs == "CP949" || cs == "EUCKR") return CodePage::Uhc;
-    if (cs == "BIG5" || cs == "CP950" || cs == "BIG5HKSCS") return CodePage::Big5;
-    // The C/POSIX locale reports ASCII; it counts as UTF-8 so that no cut
-    // ever leaves half a UTF-8 character.
-    if (cs == "ANSIX3.41968" || cs == "ASCII" || cs == "USASCII" || cs.empty()) {
-        return CodePage::Utf8;
-    }
-    return CodePage::SingleByte;
-}
 
 CodePage SystemCodePage() {
     Hooks& hooks = TestHooks();

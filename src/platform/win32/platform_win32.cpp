@@ -17,15 +17,6 @@ namespace {
 // expected, so that it can be told from a refusal of access.
 constexpr DWORD kErrorDirectoryNotSupported = 336;
 
-std::string NormalizeCodeset(const char* name) {
-    std::string out;
-    for (const char* p = name; p && *p; ++p) {
-        if (*p == '-' || *p == '_') continue;
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
-    }
-    return out;
-}
-
 CodePage CodePageOfNumber(UINT number) {
     switch (number) {
         case CP_UTF8:
@@ -47,22 +38,6 @@ CodePage CodePageOfNumber(UINT number) {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
-
-// The same names as on POSIX systems, where they come from the C library.
-CodePage CodePageOfCodeset(const char* codeset) {
-    const std::string cs = NormalizeCodeset(codeset);
-    if (cs == "UTF8" || cs == "CP65001") return CodePage::Utf8;
-    if (cs == "SHIFTJIS" || cs == "SJIS" || cs == "CP932" || cs == "WINDOWS31J") {
-        return CodePage::ShiftJis;
-    }
-    if (cs == "GBK" || cs == "CP936" || cs == "GB2312" || cs == "GB18030") return CodePage::Gbk;
-    if (cs == "UHC" || cs == "CP949" || cs == "EUCKR") return CodePage::Uhc;
-    if (cs == "BIG5" || cs == "CP950" || cs == "BIG5HKSCS") return CodePage::Big5;
-    if (cs == "ANSIX3.41968" || cs == "ASCII" || cs == "USASCII" || cs.empty()) {
-        return CodePage::Utf8;
-    }
-    return CodePage::SingleByte;
-}
 
 CodePage SystemCodePage() {
     const Hooks& hooks = TestHooks();

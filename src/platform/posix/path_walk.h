@@ -1,0 +1,71 @@
+// Finding what a path names without letting the system follow a link.
+//
+// The system follows every symbolic link of a path on its own, including
+// one that another user planted in a directory they may write (a shared
+// data directory, /tmp): such a link could aim our reads, writes, new files
+// and permission steps at any file the caller may reach. PathWalk opens the
+// path one directory at a time (openat with O_NOFOLLOW, from "/" for an
+// absolute path, else from the current directory) and follows each link
+// itself, under one rule, wherever the link stands in the path:
+//   - a link owned by the effective user or by root is followed;
+//   - any other link only when the directory that holds it is writable by
+//     nobody but its owner (no group or other write bit);
+//   - otherwise the walk is refused with EACCES.
+// At most 40 links are followed in one walk (ELOOP beyond). The result is a
+// descriptor of the directory that holds the last component and the name
+// of that component in it, so that the caller opens, creates, renames and
+// removes relative to a directory that was checked (nothing can swap a link
+// into the path between the check and the use).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ruxel::platform {
+
+class PathWalk {
+ public:
+    // What the walk does with the last component of the path.
+    enum class Last {
+        Kept,      // left as it is, link or not (the caller looks at it)
+        Followed,  // a link there is followed too, under the same rule
+        Directory  // it is a directory too: dir() is it, name() is "."
+    };
+
+    PathWalk() = default;
+    ~PathWalk();
+    PathWalk(const PathWalk&) = delete;
+    PathWalk& operator=(const PathWalk&) = delete;
+
+    // Walks path. With createMissing, a missing directory is made (mode
+    // 0700; one made meanwhile by someone else does as well). Returns 0, or
+    // the errno that ends the walk: ENOENT for an empty path or a missing
+    // directory, ENOTDIR for a file where a directory should be, EACCES for
+    // a link that may not be followed, ELOOP for too many links, ENOMEM when
+    // the components do not fit in memory (nothing is thrown). A missing
+    // last component is no error: name() then names nothing yet.
+    int32_t Walk(const char* path, Last last, bool createMissing = false);
+
+    // The directory that holds the last component (an O_PATH descriptor on
+    // Linux: usable as the directory of the *at calls and with fstat), or
+    // -1 before a successful walk. Closed with the PathWalk.
+    int dir() const { return dir_; }
+    // The last component, relative to dir(); "." when the path ends with a
+    // directory ("/", "a/", "a/..").
+    const std::string& name() const { return name_; }
+    // True when the last component was a link that the walk followed.
+    bool followedLast() const { return followedLast_; }
+    // Hands dir() over to the caller, who closes it.
+    int ReleaseDir();
+
+ private:
+    int32_t WalkComponents(const char* path, Last last, bool createMissing);
+    // Replaces dir_ by fd (closing the old one).
+    void Enter(int fd);
+
+    int dir_ = -1;
+    std::string name_;
+    bool followedLast_ = false;
+};
+
+}  // namespace ruxel::platform

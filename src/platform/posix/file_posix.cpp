@@ -276,7 +276,7 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
     // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
     // O_NOFOLLOW: a link put in place since the walk is refused (ELOOP).
     const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-    const char* name = walk.name().c_str();
+    const char* name = walk.name();
     int fd = SysOpenAt(walk.dir(), name, flags);
     if (fd < 0 && errno == ENOENT && mode == FileMode::CreateIfMissing) {
         // Never create a file through a dangling symbolic link (O_EXCL also
@@ -488,10 +488,10 @@ bool PathExists(const char* path) {
     // link that may not be followed names nothing.
     PathWalk walk;
     if (walk.Walk(path, PathWalk::Last::Kept) != 0) return false;
-    const std::string& name = walk.name();
-    if (name.find_first_of("*?") == std::string::npos) {
+    const std::string_view name = walk.name();
+    if (name.find_first_of("*?") == std::string_view::npos) {
         struct stat st;
-        return ::fstatat(walk.dir(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return ::fstatat(walk.dir(), walk.name(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
     const int fd = ::openat(walk.dir(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -6,11 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <new>
-#include <string_view>
+#include <cstring>
 #include <utility>
-#include <vector>
 
 namespace ruxel::platform {
 
@@ -31,32 +28,6 @@ int OpenAt(int dir, const char* name, int flags) {
     return fd;
 }
 
-// A component still to walk; fromLink: it comes from a link's target, so a
-// missing one is never created (nothing is made through a dangling link).
-struct Part {
-    std::string name;
-    bool fromLink;
-};
-
-// Puts the components of path on top of those still to walk, the first one
-// on top. A path that ends with a directory ("a/", "a/.", "a/..") gets "."
-// as its last component, so that the last component is always a name in
-// the directory reached.
-void PushComponents(std::string_view path, bool fromLink, std::vector<Part>& pending) {
-    std::vector<Part> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > start) parts.push_back({std::string(path.substr(start, end - start)), fromLink});
-        start = end + 1;
-    }
-    if (parts.empty() || path.back() == '/' || parts.back().name == "..") {
-        parts.push_back({".", fromLink});
-    }
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) pending.push_back(std::move(*it));
-}
-
 // 0 when the link (link: its fstat) held by directory dir may be followed:
 // it belongs to the effective user or to root, or nobody but its owner may
 // write the directory, so that no other user can have put it there. Else
@@ -68,24 +39,11 @@ int32_t LinkRefusal(int dir, const struct stat& link) {
     return (d.st_mode & (S_IWGRP | S_IWOTH)) == 0 ? 0 : EACCES;
 }
 
-// The target of the link open at fd (O_PATH), into target. 0 or an errno.
-int32_t ReadLink(int fd, std::string& target) {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlinkat(fd, "", buffer, sizeof buffer);
-    if (n < 0) return errno;
-    if (static_cast<std::size_t>(n) >= sizeof buffer) return ENAMETOOLONG;
-    if (n == 0) return ENOENT;
-    target.assign(buffer, static_cast<std::size_t>(n));
-    return 0;
-}
-
 // A descriptor closed when the holder goes.
 class Descriptor {
  public:
     explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    ~Descriptor() { reset(-1); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
@@ -99,11 +57,13 @@ class Descriptor {
     int fd_;
 };
 
+bool IsDots(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 }  // namespace
 
-PathWalk::~PathWalk() {
-    if (dir_ >= 0) ::close(dir_);
-}
+PathWalk::~PathWalk() { Enter(-1); }
 
 int PathWalk::ReleaseDir() { return std::exchange(dir_, -1); }
 
@@ -112,45 +72,65 @@ void PathWalk::Enter(int fd) {
     dir_ = fd;
 }
 
-int32_t PathWalk::Walk(const char* path, Last last, bool createMissing) {
-    try {
-        return WalkComponents(path, last, createMissing);
-    } catch (const std::bad_alloc&) {
-        Enter(-1);
-        return ENOMEM;
+int32_t PathWalk::Expand(int fd) {
+    char target[PATH_MAX];
+    const ssize_t read = ::readlinkat(fd, "", target, sizeof target);
+    if (read < 0) return errno;
+    if (read == 0) return ENOENT;
+    const auto n = static_cast<std::size_t>(read);
+    // The rest starts with the "/" after the link's name, or is empty.
+    const std::size_t rest = size_ - next_;
+    if (n >= sizeof target || n + rest > sizeof rest_) return ENAMETOOLONG;
+    const std::size_t restFromLink = fromLinkEnd_ > next_ ? fromLinkEnd_ - next_ : 0;
+    std::memmove(rest_ + n, rest_ + next_, rest);
+    std::memcpy(rest_, target, n);
+    next_ = 0;
+    size_ = n + rest;
+    fromLinkEnd_ = n + restFromLink;
+    if (target[0] == '/') {
+        Enter(OpenAt(AT_FDCWD, "/", kDirectoryFlags));
+        if (dir_ < 0) return errno;
     }
+    return 0;
 }
 
-int32_t PathWalk::WalkComponents(const char* path, Last last, bool createMissing) {
+int32_t PathWalk::Walk(const char* path, Last last, bool createMissing) {
     Enter(-1);
-    name_.clear();
+    name_[0] = '\0';
     followedLast_ = false;
+    next_ = size_ = fromLinkEnd_ = 0;
     if (path == nullptr || path[0] == '\0') return ENOENT;
+    const std::size_t length = ::strnlen(path, sizeof rest_);
+    if (length == sizeof rest_) return ENAMETOOLONG;
+    std::memcpy(rest_, path, length);
+    size_ = length;
     Enter(OpenAt(AT_FDCWD, path[0] == '/' ? "/" : ".", kDirectoryFlags));
     if (dir_ < 0) return errno;
-    std::vector<Part> pending;
-    PushComponents(path, false, pending);
-    // Every component of a directory path is walked into; the name left is
-    // the directory itself.
-    if (last == Last::Directory) pending.insert(pending.begin(), Part{".", false});
     int links = 0;
-    while (!pending.empty()) {
-        Part part = std::move(pending.back());
-        pending.pop_back();
-        const bool isLast = pending.empty();
-        if (isLast && last != Last::Followed) {
-            name_ = std::move(part.name);
+    for (;;) {
+        while (next_ < size_ && rest_[next_] == '/') ++next_;
+        if (next_ == size_) {
+            // The path ends with a directory: the name is that directory.
+            std::strcpy(name_, ".");
             return 0;
         }
-        Descriptor entry(OpenAt(dir_, part.name.c_str(), kEntryFlags));
+        const std::size_t start = next_;
+        while (next_ < size_ && rest_[next_] != '/') ++next_;
+        const std::size_t length = next_ - start;
+        if (length > NAME_MAX) return ENAMETOOLONG;
+        std::memcpy(name_, rest_ + start, length);
+        name_[length] = '\0';
+        const bool fromLink = start < fromLinkEnd_;
+        // The last component is a name in a directory; a trailing "/", "."
+        // or ".." make it a directory to walk into, as does Last::Directory.
+        const bool isLast = next_ == size_ && last != Last::Directory && !IsDots(name_);
+        if (isLast && last == Last::Kept) return 0;
+        Descriptor entry(OpenAt(dir_, name_, kEntryFlags));
         if (entry.get() < 0 && errno == ENOENT) {
-            if (isLast) {  // missing: the caller may create it
-                name_ = std::move(part.name);
-                return 0;
-            }
-            if (!createMissing || part.fromLink) return ENOENT;
-            if (::mkdirat(dir_, part.name.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-            entry.reset(OpenAt(dir_, part.name.c_str(), kEntryFlags));
+            if (isLast) return 0;  // missing: the caller may create it
+            if (!createMissing || fromLink) return ENOENT;
+            if (::mkdirat(dir_, name_, 0700) != 0 && errno != EEXIST) return errno;
+            entry.reset(OpenAt(dir_, name_, kEntryFlags));
         }
         if (entry.get() < 0) return errno;
         struct stat st;
@@ -158,24 +138,14 @@ int32_t PathWalk::WalkComponents(const char* path, Last last, bool createMissing
         if (S_ISLNK(st.st_mode)) {
             if (const int32_t e = LinkRefusal(dir_, st)) return e;
             if (++links > kMaxLinks) return ELOOP;
-            std::string target;
-            if (const int32_t e = ReadLink(entry.get(), target)) return e;
             if (isLast) followedLast_ = true;
-            if (target[0] == '/') {
-                Enter(OpenAt(AT_FDCWD, "/", kDirectoryFlags));
-                if (dir_ < 0) return errno;
-            }
-            PushComponents(target, true, pending);
+            if (const int32_t e = Expand(entry.get())) return e;
             continue;
         }
-        if (isLast) {  // a file (or directory) that is not a link
-            name_ = std::move(part.name);
-            return 0;
-        }
+        if (isLast) return 0;  // a file (or directory) that is not a link
         if (!S_ISDIR(st.st_mode)) return ENOTDIR;
         Enter(entry.release());
     }
-    return 0;
 }
 
 }  // namespace ruxel::platform

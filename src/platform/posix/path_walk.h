@@ -18,8 +18,9 @@
 // into the path between the check and the use).
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace ruxel::platform {
 
@@ -38,34 +39,44 @@ class PathWalk {
     PathWalk& operator=(const PathWalk&) = delete;
 
     // Walks path. With createMissing, a missing directory is made (mode
-    // 0700; one made meanwhile by someone else does as well). Returns 0, or
-    // the errno that ends the walk: ENOENT for an empty path or a missing
-    // directory, ENOTDIR for a file where a directory should be, EACCES for
-    // a link that may not be followed, ELOOP for too many links, ENOMEM when
-    // the components do not fit in memory (nothing is thrown). A missing
-    // last component is no error: name() then names nothing yet.
+    // 0700; one made meanwhile by someone else does as well), but never one
+    // that a link's target names. Returns 0, or the errno that ends the
+    // walk: ENOENT for an empty path or a missing directory, ENOTDIR for a
+    // file where a directory should be, EACCES for a link that may not be
+    // followed, ELOOP for too many links, ENAMETOOLONG for a component or a
+    // path with its links' targets that exceeds the system's limits. A
+    // missing last component is no error: name() then names nothing yet.
+    // Nothing is allocated.
     int32_t Walk(const char* path, Last last, bool createMissing = false);
 
-    // The directory that holds the last component (an O_PATH descriptor on
-    // Linux: usable as the directory of the *at calls and with fstat), or
-    // -1 before a successful walk. Closed with the PathWalk.
+    // The directory that holds the last component (an O_PATH descriptor:
+    // usable as the directory of the *at calls and with fstat), or -1
+    // before a successful walk. Closed with the PathWalk.
     int dir() const { return dir_; }
     // The last component, relative to dir(); "." when the path ends with a
     // directory ("/", "a/", "a/..").
-    const std::string& name() const { return name_; }
+    const char* name() const { return name_; }
     // True when the last component was a link that the walk followed.
     bool followedLast() const { return followedLast_; }
     // Hands dir() over to the caller, who closes it.
     int ReleaseDir();
 
  private:
-    int32_t WalkComponents(const char* path, Last last, bool createMissing);
     // Replaces dir_ by fd (closing the old one).
     void Enter(int fd);
+    // Puts the target of the link open at fd before the rest still to
+    // walk; 0 or an errno.
+    int32_t Expand(int fd);
 
     int dir_ = -1;
-    std::string name_;
+    char name_[NAME_MAX + 1] = {};
     bool followedLast_ = false;
+    // What is still to walk: rest_[next_, size_); the bytes before
+    // fromLinkEnd_ come from links' targets.
+    char rest_[PATH_MAX] = {};
+    std::size_t next_ = 0;
+    std::size_t size_ = 0;
+    std::size_t fromLinkEnd_ = 0;
 };
 
 }  // namespace ruxel::platform

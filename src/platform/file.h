@@ -267,8 +267,9 @@ class File {
 // True when something exists at path (a file, a directory or a symbolic
 // link, dangling or not). The last component may hold the wildcards "*"
 // (any run of bytes) and "?" (any one byte); it then tells whether any entry
-// of the directory matches. False for a null path or one longer than
-// kMaxPathBytes.
+// of the directory matches. False for a null path, one longer than
+// kMaxPathBytes, and one whose directories the link rules above refuse to
+// walk (a path through a link they do not trust names nothing).
 bool PathExists(const char* path);
 
 }  // namespace ruxel::platform

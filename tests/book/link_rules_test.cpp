@@ -5,6 +5,7 @@
 // user made to their own book keeps working.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -373,6 +374,57 @@ TEST(DirectoryLinks, LinksNobodyElseCanHavePlantedKeepWorking) {
             }
         }
     }
+}
+
+// Runs a book save of dir + "/book.txt" in a child process whose user and
+// group are uid; returns the status and the last error.
+std::pair<int32_t, int32_t> SaveAsUser(uid_t uid, const std::string& dir) {
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        int32_t result[2] = {1, -1};
+        if (::setgid(static_cast<gid_t>(uid)) == 0 && ::setuid(uid) == 0) {
+            AddrBook* book = nullptr;
+            const AddrData ann = MakeAddress("Ann", "+1 555 0100");
+            if (ruxelInitAddrBook(&book) == RUXEL_OK && ruxelAddAddrData(book, &ann) == RUXEL_OK) {
+                (void)ruxelGetLastError();
+                result[0] = ruxelSaveAddrBookEx(book, (dir + "/book.txt").c_str(), RUXEL_SAVE_BOOK);
+                result[1] = ruxelGetLastError();
+            }
+        }
+        (void)!::write(out[1], result, sizeof result);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    int32_t result[2] = {1, -1};
+    EXPECT_EQ(::read(out[0], result, sizeof result), static_cast<ssize_t>(sizeof result));
+    ::close(out[0]);
+    int wstatus = 0;
+    EXPECT_EQ(::waitpid(child, &wstatus, 0), child);
+    return {result[0], result[1]};
+}
+
+TEST(DirectoryLinks, ForAUserOtherThanRootRootsLinkLeadsTheWayAndAThirdUsersDoesNot) {
+    if (!CanChown()) GTEST_SKIP() << "needs root to run as another user and give links away";
+    // The other user's private directory, named through links in a sticky
+    // directory that everybody may write: one of root's, one of a third
+    // user's.
+    constexpr uid_t kThirdUser = 12345;
+    TempWindir root;
+    ASSERT_EQ(::chmod(root.Dir().c_str(), 0755), 0);
+    ASSERT_TRUE(MakeDirWithMode(root.Path("sticky"), 01777));
+    ASSERT_TRUE(MakeDirWithMode(root.Path("theirs"), 0700));
+    ASSERT_EQ(::chown(root.Path("theirs").c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::symlink(root.Path("theirs").c_str(), root.Path("sticky/byroot").c_str()), 0);
+    ASSERT_TRUE(MakeLinkOwnedBy(root.Path("theirs"), root.Path("sticky/bythird"), kThirdUser));
+    EXPECT_EQ(SaveAsUser(kOtherUser, root.Path("sticky/bythird")),
+              std::make_pair(RUXEL_E_FILE_OPEN, int32_t{EACCES}));
+    EXPECT_FALSE(FileExists(root.Path("theirs/book.txt")));
+    EXPECT_EQ(SaveAsUser(kOtherUser, root.Path("sticky/byroot")),
+              std::make_pair(RUXEL_OK, int32_t{0}));
+    EXPECT_EQ(OwnerOf(root.Path("theirs/book.txt")), static_cast<long>(kOtherUser));
 }
 
 }  // namespace

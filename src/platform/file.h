@@ -27,9 +27,11 @@
 // FilePermissions::Keep a file keeps its mode: reads change nothing, and a
 // replacement gets the mode of the file it replaces (0660 for a new file).
 //
-// Symbolic links: the layer follows every link of a path itself, in the
-// directories as in the last component (the system is asked never to), and
-// only a link it may trust, at every link of a chain:
+// Symbolic links (POSIX; on Windows no other user can plant a link in the
+// library's directories, and the system resolves paths): the layer follows
+// every link of a path itself, in the directories as in the last component
+// (the system is asked never to), and only a link it may trust, at every
+// link of a chain:
 //   - a link owned by the effective user or by root is followed anywhere;
 //   - any other link is followed only when the directory that holds it is
 //     writable by nobody but its owner (no group or other write bit);

@@ -115,8 +115,6 @@ std::unique_ptr<DesktopBooks> DesktopBooks::Open(std::string* error) {
             // reaches, and then finds this connection made.
             Ref<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &failure));
             if (bus != nullptr) {
-                // The host program must not end when the desktop's bus goes.
-                g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
                 ESourceRegistry* registry = e_source_registry_new_sync(cancellable, &failure);
                 if (registry != nullptr) out.registry.reset(registry, g_object_unref);
             }

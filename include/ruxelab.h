@@ -542,10 +542,11 @@ RUXEL_API int32_t ruxelLoadVCard(const char* path, AddrData* out);
  * shares with nobody), and for paths longer than 259 bytes (ENAMETOOLONG).
  * After every close a file's mode is 0660 (owner and group read and write,
  * others nothing), so the users who share the fax application share the file
- * through its group; a file of another user keeps its mode. A symbolic link
- * is followed to its real file only when the user or root owns it or nobody
- * but its owner may write its directory (else -11101 with EACCES), and no
- * file is created through a dangling link (ELOOP). */
+ * through its group; a file of another user keeps its mode. A symbolic link,
+ * at the end of the path or standing for one of its directories, is followed
+ * only when the user or root owns it or nobody but its owner may write its
+ * directory (else -11101 with EACCES), and no file is created through a
+ * dangling link (ELOOP). */
 RUXEL_API int32_t ruxelSaveVCard(const char* path, const AddrData* in);
 
 /* Destination check of one entry (RUXEL_KIND_ADDRESS or RUXEL_KIND_GROUP):

@@ -19,7 +19,7 @@ int main(void) {
         return 1;
     }
     name = ruxelStatusName(ruxelGetAddrData(book, 5, &a));
-    printf("consumer: %d address, status %s\n", count, name != NULL ? name : "?");
+    printf("consumer: %d address, status %s\n", count, name);
     ruxelExitAddrBook(book);
-    return count == 1 && name != NULL && strcmp(name, "RUXEL_E_ADDR_INDEX_GET") == 0 ? 0 : 1;
+    return count == 1 && strcmp(name, "RUXEL_E_ADDR_INDEX_GET") == 0 ? 0 : 1;
 }

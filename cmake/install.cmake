@@ -19,7 +19,8 @@ set(RUXELAB_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ruxelab)
 set(RUXELAB_PUBLIC_HEADERS
     ${PROJECT_SOURCE_DIR}/include/ruxelab.h
     ${PROJECT_SOURCE_DIR}/include/ruxelab_status.h
-    ${PROJECT_SOURCE_DIR}/include/ruxelab_provider.h)
+    ${PROJECT_SOURCE_DIR}/include/ruxelab_provider.h
+    ${PROJECT_BINARY_DIR}/include/ruxelab_version.h)
 
 set_target_properties(ruxelab PROPERTIES EXPORT_NAME ruxelab)
 install(TARGETS ruxelab EXPORT ruxelabTargets

@@ -32,6 +32,7 @@ install(FILES ${RUXELAB_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT development)
 if(TARGET ruxelab_cli)
   install(TARGETS ruxelab_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+  include(${CMAKE_CURRENT_LIST_DIR}/cli_manual.cmake)
 endif()
 
 install(EXPORT ruxelabTargets NAMESPACE ruxelab:: DESTINATION ${RUXELAB_CMAKE_DIR}

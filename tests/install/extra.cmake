@@ -17,3 +17,11 @@ endif()
 # Built inside another project, without GoogleTest.
 add_test(NAME library_as_subproject
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install/check_subproject.sh ${PROJECT_SOURCE_DIR})
+
+# The manual page and the bash completion written from the program's help.
+find_program(RUXELAB_MAN man)
+if(TARGET ruxelab_cli_manual AND RUXELAB_MAN)
+  add_test(NAME cli_manual_and_completion
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install/check_manual.sh $<TARGET_FILE:ruxelab_cli>
+            ${RUXELAB_CLI_MAN} ${RUXELAB_CLI_COMPLETION})
+endif()

@@ -120,7 +120,9 @@ def roff_block(paragraph):
 
 
 def roff_usage(lines):
-    return ".nf\n" + roff_lines([roff_text(line) for line in lines]) + "\n.fi"
+    """Usage lines, typed as they stand: every hyphen is a minus sign."""
+    typed = [line.replace("\\", "\\e").replace("-", "\\-") for line in lines]
+    return ".nf\n" + roff_lines(typed) + "\n.fi"
 
 
 def manual(version, config_dir, top_help, commands):

@@ -3,11 +3,15 @@
 # help: the page renders without warnings and has every command the program
 # lists; the completion offers the commands, their words and their options.
 #
-# Usage: check_manual.sh PROGRAM MAN_PAGE COMPLETION
+# Then writes both for a stand-in program that knows no "help COMMAND" and
+# checks that each command's "COMMAND --help" is used instead.
+#
+# Usage: check_manual.sh PROGRAM MAN_PAGE COMPLETION GENERATOR
 set -euo pipefail
 program=$1
 page=$2
 completion=$3
+generator=$4
 
 fail() {
     echo "check_manual: $*" >&2
@@ -69,4 +73,28 @@ for command in "${commands[@]}"; do
     expect_offered "$(complete_line ruxelab "${words[@]}" book.txt --)" "${options[@]}" --help
 done
 expect_offered "$(complete_line ruxelab send book.txt --mode '')" fax email device
+
+# ---- a program with "COMMAND --help" alone ------------------------------------------
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat >"$work/stand-in" <<'PROGRAM'
+#!/usr/bin/env bash
+case "$*" in
+"--help") printf 'usage: stand-in COMMAND\n\nDoes two things.\n\ncommands:\n  ping        answer\n  queue show  show the queue\n' ;;
+"ping --help") printf 'usage: stand-in ping [--twice]\n\nanswer.\n' ;;
+"queue show --help") printf 'usage: stand-in queue show [--order oldest|newest]\n\nshow the queue.\n' ;;
+*) exit 2 ;;
+esac
+PROGRAM
+chmod +x "$work/stand-in"
+python3 "$generator" "$work/stand-in" 0.1.0 /etc/stand-in "$work/page.1" "$work/completion" ||
+    fail "no page for a program without 'help COMMAND'"
+grep -qxF '.SS "queue show"' "$work/page.1" || fail "the stand-in's 'queue show' has no section"
+grep -qF 'stand\-in queue show [\-\-order oldest|newest]' "$work/page.1" ||
+    fail "the stand-in's usage of 'queue show' is not in its page"
+source "$work/completion"
+expect_offered "$(complete_line ruxelab '')" ping queue
+grep -qx help <<<"$(complete_line ruxelab '')" && fail "'help' offered to a program without it"
+expect_offered "$(complete_line ruxelab ping --)" --twice
+expect_offered "$(complete_line ruxelab queue show --order '')" oldest newest
 echo "check_manual: the page has ${#commands[@]} commands; the completion offers them and their options"

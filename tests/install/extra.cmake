@@ -37,5 +37,6 @@ find_program(RUXELAB_MAN man)
 if(TARGET ruxelab_cli_manual AND RUXELAB_MAN)
   add_test(NAME cli_manual_and_completion
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install/check_manual.sh $<TARGET_FILE:ruxelab_cli>
-            ${RUXELAB_CLI_MAN} ${RUXELAB_CLI_COMPLETION})
+            ${RUXELAB_CLI_MAN} ${RUXELAB_CLI_COMPLETION}
+            ${PROJECT_SOURCE_DIR}/cmake/cli_manual.py)
 endif()

@@ -22,7 +22,7 @@ else
         shift
     fi
     wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind pkg-config khard clang-format
-        xvfb xdotool zenity imagemagick evolution-data-server libebook1.2-dev dbus-daemon
+        xvfb xdotool zenity imagemagick fonts-wqy-microhei evolution-data-server libebook1.2-dev dbus-daemon
         debhelper dpkg-dev lintian man-db
         "$@")
 fi

@@ -210,7 +210,9 @@ void KeepOwnership(int from, int to) {
     if (::fstat(from, &old) != 0 || ::fstat(to, &now) != 0) return;
     if (old.st_uid == now.st_uid && old.st_gid == now.st_gid) return;
     if (::fchown(to, old.st_uid, old.st_gid) == 0) return;
-    if (old.st_gid != now.st_gid) (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
+    // A failure leaves the group as it is (the result is tested only because
+    // the fortified C library asks for it).
+    if (old.st_gid != now.st_gid && ::fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0) return;
 }
 
 // The permission step on an open file: mode 0660. A file that had it when

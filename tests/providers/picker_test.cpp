@@ -117,6 +117,16 @@ int InChild(Body body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }
 
+TEST_F(Picker, AnAnswerFileThatIsAFifoCancelsAtOnce) {
+    vcardtest::TempDir dir;
+    setup_.env().Set("RUXELAB_VCARD_PICK_FILE", vcardtest::MakeFifo(dir, "answer"));
+    const int result = vcardtest::InChildWithin(5, [&] {
+        BookHandle book;
+        return Open(book) == RUXEL_PICKER_CANCELLED ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "-1: the dialog still waited after 5 s";
+}
+
 TEST_F(Picker, WithoutATerminalOrAnAnswerTheDialogIsCancelled) {
     const int result = InChild([&] {
         const int null = open("/dev/null", O_RDWR);

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "errors.h"
 #include "file_locations.h"
 #include "ruxelab.h"
+#include "visible_text.h"
 
 #ifndef RUXELAB_VERSION
 #define RUXELAB_VERSION "unknown"
@@ -107,7 +109,18 @@ int Run(std::vector<std::string> words) {
         throw UsageError(std::string(command->name) + " takes " +
                          std::string(command->usage.empty() ? "no arguments" : command->usage));
     }
-    return command->run(args, std::cout);
+    // Plain output is shown line by line through the one output rule, so
+    // that no control character of the data reaches the terminal even where
+    // a printer missed it; a JSON document is escaped by its own writer.
+    std::ostringstream buffer;
+    const int code = command->run(args, buffer);
+    if (args.Has("json")) {
+        std::cout << buffer.str();
+        return code;
+    }
+    std::istringstream lines(buffer.str());
+    for (std::string line; std::getline(lines, line);) std::cout << Visible(line) << "\n";
+    return code;
 }
 
 }  // namespace
@@ -123,16 +136,16 @@ int main(int argc, char** argv) {
         return std::cout ? code : ruxcli::kExitFailure;
     } catch (const ruxcli::UsageError& error) {
         std::cout.flush();
-        std::cerr << "ruxelab: " << error.what() << "\n"
+        std::cerr << "ruxelab: " << ruxcli::Visible(error.what()) << "\n"
                   << "Try 'ruxelab --help' or 'ruxelab help COMMAND'.\n";
         return ruxcli::kExitUsage;
     } catch (const ruxcli::CommandError& error) {
         std::cout.flush();
-        std::cerr << "ruxelab: " << ruxcli::DescribeFailure(error) << "\n";
+        std::cerr << "ruxelab: " << ruxcli::Visible(ruxcli::DescribeFailure(error)) << "\n";
         return ruxcli::kExitFailure;
     } catch (const std::exception& error) {
         std::cout.flush();
-        std::cerr << "ruxelab: " << error.what() << "\n";
+        std::cerr << "ruxelab: " << ruxcli::Visible(error.what()) << "\n";
         return ruxcli::kExitFailure;
     }
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "json_writer.h"
+#include "json_output.h"
 #include "ruxelab.h"
 
 namespace ruxcli {
@@ -35,7 +35,8 @@ std::string_view SendModeName(uint32_t mode);
 // A speed-dial address is the public part of an AddrData.
 AddrData FromSpeedDial(const SpeedDialData& data);
 
-// "Ada Example" or, for an address without a name, "(no name)".
+// "Ada Example" or, for an address without a name, "(no name)"; as shown
+// (controls escaped).
 std::string ShownName(const AddrData& address);
 
 std::string GroupName(const GroupData& group);
@@ -47,8 +48,8 @@ void PrintAddressDetails(std::ostream& out, uint32_t index, const AddrData& addr
 // "  group [0] Team: addresses 1, 2, 3".
 void PrintGroupLine(std::ostream& out, uint32_t index, const GroupData& group);
 
-// The address object of the JSON schema (docs/cli.md).
-void WriteAddressJson(JsonWriter& json, uint32_t index, const AddrData& address);
-void WriteGroupJson(JsonWriter& json, uint32_t index, const GroupData& group);
+// The address and group objects of the JSON schema (docs/cli.md).
+Json AddressJson(uint32_t index, const AddrData& address);
+Json GroupJson(uint32_t index, const GroupData& group);
 
 }  // namespace ruxcli

@@ -12,14 +12,12 @@ int RunSpeedDialList(const Arguments& args, std::ostream& out) {
     const bool exists = LoadSpeedDialFile(book.Handle());
     const std::vector<SpeedDialSlot> slots = ReadSpeedDialSlots(book.Handle());
     if (args.Has("json")) {
-        JsonWriter json(out);
-        json.BeginObject();
-        json.Field("schema", int64_t{1});
-        json.Field("speed_dial_file", SpeedDialFilePath());
-        json.Field("exists", exists);
-        json.Key("slots");
-        WriteSpeedDialSlotsJson(json, slots);
-        json.EndObject();
+        Json json = Json::object();
+        json["schema"] = 1;
+        PutText(json, "speed_dial_file", SpeedDialFilePath());
+        json["exists"] = exists;
+        json["slots"] = SpeedDialSlotsJson(slots);
+        PrintJson(out, json);
         return kExitSuccess;
     }
     out << "speed-dial file " << SpeedDialFilePath() << (exists ? ":\n" : " (not there yet):\n");

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "records.h"
+#include "visible_text.h"
 
 namespace ruxcli {
 
@@ -42,7 +43,7 @@ int RunImportVcard(const Arguments& args, std::ostream& out) {
     }
     book.Save(path, RUXEL_SAVE_BOOK);
     for (size_t i = 0; i < cards.size(); ++i, ++index) {
-        out << "imported " << words[i + 1] << " as address [" << index << "] "
+        out << "imported " << Visible(words[i + 1]) << " as address [" << index << "] "
             << ShownName(cards[i]) << "\n";
     }
     return kExitSuccess;
@@ -56,7 +57,8 @@ int RunExportVcard(const Arguments& args, std::ostream& out) {
     book.Load(path, true);
     const AddrData address = book.Address(index);
     CheckStatus(ruxelSaveVCard(file.c_str(), &address), "cannot write " + file);
-    out << "wrote address [" << index << "] " << ShownName(address) << " to " << file << "\n";
+    out << "wrote address [" << index << "] " << ShownName(address) << " to " << Visible(file)
+        << "\n";
     return kExitSuccess;
 }
 

@@ -43,6 +43,17 @@ void PrintGroups(std::ostream& out, const BookSession& book) {
     for (uint32_t g = 0; g < groups; ++g) PrintGroupLine(out, g, book.Group(g));
 }
 
+// The field options, --mode and --long-call of add and set, over address.
+void ApplyFieldOptions(const Arguments& args, AddrData& address) {
+    for (const TextField& field : AddressFields()) {
+        if (const auto value = args.Value(field.option)) SetField(address, field, *value);
+    }
+    if (const auto mode = args.Value("mode")) address.SendMode = ParseSendMode(*mode);
+    if (const auto longCall = args.Value("long-call")) {
+        address.LongCall = static_cast<uint16_t>(ParseNumber(*longCall, "--long-call", 65535));
+    }
+}
+
 }  // namespace
 
 int RunList(const Arguments& args, std::ostream& out) {
@@ -97,14 +108,8 @@ int RunAdd(const Arguments& args, std::ostream& out) {
     if (!args.Has("name")) throw UsageError("add needs --name");
     AddrData address;
     std::memset(&address, 0, sizeof address);
-    for (const TextField& field : AddressFields()) {
-        if (const auto value = args.Value(field.option)) SetField(address, field, *value);
-    }
     address.SendMode = RUXEL_SEND_FAX;
-    if (const auto mode = args.Value("mode")) address.SendMode = ParseSendMode(*mode);
-    if (const auto longCall = args.Value("long-call")) {
-        address.LongCall = static_cast<uint16_t>(ParseNumber(*longCall, "--long-call", 65535));
-    }
+    ApplyFieldOptions(args, address);
 
     BookSession book;
     book.Load(path, false);
@@ -113,7 +118,30 @@ int RunAdd(const Arguments& args, std::ostream& out) {
     // stays valid and is left alone.
     book.Save(path, RUXEL_SAVE_BOOK);
     const uint32_t index = book.AddressCount() - 1;
-    out << "added address [" << index << "] " << ShownName(address) << " to " << path << "\n";
+    out << "added address [" << index << "] " << ShownName(address) << " to " << Visible(path)
+        << "\n";
+    return kExitSuccess;
+}
+
+int RunSet(const Arguments& args, std::ostream& out) {
+    const std::string& path = args.Positionals()[0];
+    const uint32_t index = ParseNumber(args.Positionals()[1], "the address position");
+    bool changes = args.Has("mode") || args.Has("long-call");
+    for (const TextField& field : AddressFields()) changes = changes || args.Has(field.option);
+    if (!changes) throw UsageError("set needs at least one field option, --mode or --long-call");
+
+    BookSession book;
+    book.Load(path, true);
+    book.RequireAddress(index);
+    AddrData address = book.Address(index);
+    // An empty value empties the field; fields not named keep their text.
+    ApplyFieldOptions(args, address);
+    CheckStatus(ruxelSetAddrData(book.Handle(), index, &address),
+                "cannot change address " + std::to_string(index));
+    // The address keeps its position: nothing is renumbered.
+    book.Save(path, RUXEL_SAVE_BOOK);
+    out << "changed address [" << index << "] " << ShownName(address) << " in " << Visible(path)
+        << "\n";
     return kExitSuccess;
 }
 

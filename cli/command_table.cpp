@@ -14,6 +14,7 @@ constexpr OptionDef kJson{"json", false, false};
 constexpr OptionDef kCommon[] = {
     {"help", false, false},
     {"settings-file", true, false},
+    {"verbose", false, false},
 };
 
 std::vector<OptionDef> AddOptions() {
@@ -53,6 +54,13 @@ const std::vector<Command>& Table() {
          "--long-call N is kept with the address. The book file is saved; the saved\n"
          "select-dial list is left as it is.",
          AddOptions(), 1, 1, RunAdd},
+        {"set", "BOOK N [FIELD OPTIONS] [--mode fax|email|device|none] [--long-call N]",
+         "change fields of address N in place",
+         "Changes the fields given of address N and keeps the others; an empty value\n"
+         "empties a field. Field options are those of 'add'. The address keeps its\n"
+         "position and nothing is renumbered: the book file is saved, the saved\n"
+         "select-dial list and the speed-dial slots are left as they are.",
+         AddOptions(), 2, 2, RunSet},
         {"delete",
          "BOOK N",
          "delete address N",
@@ -180,8 +188,8 @@ std::span<const Command> Commands() { return Table(); }
 std::span<const OptionDef> CommonOptions() { return kCommon; }
 
 void PrintProgramHelp(std::ostream& out) {
-    out << "usage: ruxelab [--settings-file FILE] COMMAND [ARGUMENTS]\n"
-           "       ruxelab --help | --version | help COMMAND\n"
+    out << "usage: ruxelab [--settings-file FILE] [--verbose] COMMAND [ARGUMENTS]\n"
+           "       ruxelab --help | -h | --version | help [COMMAND]\n"
            "\n"
            "Works on a fax address book file (BOOK) through the ruxelab library.\n"
            "Addresses and groups are named by their positions, from 0 (see 'list').\n"
@@ -193,16 +201,24 @@ void PrintProgramHelp(std::ostream& out) {
     out << "\n"
            "--settings-file FILE uses FILE as the settings file instead of the library's\n"
            "default (see 'settings show'). --json gives every listing as one JSON document\n"
-           "(docs/cli.md).\n"
+           "(docs/cli.md). --verbose adds the library's sentence and the system error\n"
+           "number to an error message. Control characters of the data are shown as\n"
+           "escapes (\\u001b); a file that is not a book is refused and left as it was.\n"
            "\n"
            "exit codes: 0 success, 1 the command failed (a library status is printed with\n"
            "its name and text), 2 usage error.\n";
 }
 
+void PrintFamilyHelp(std::ostream& out, std::string_view family) {
+    for (const Command& command : Commands()) {
+        if (command.name.starts_with(std::string(family) + " ")) PrintCommandHelp(out, command);
+    }
+}
+
 void PrintCommandHelp(std::ostream& out, const Command& command) {
     out << "usage: ruxelab " << command.name << " " << command.usage << "\n\n"
-        << command.summary << ".\n"
-        << command.details << "\n";
+        << command.summary << (command.summary.ends_with('.') ? "\n" : ".\n") << command.details
+        << "\n";
 }
 
 }  // namespace ruxcli

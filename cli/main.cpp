@@ -46,17 +46,26 @@ std::vector<OptionDef> OptionsOf(const Command& command) {
     return options;
 }
 
-int Run(std::vector<std::string> words) {
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
+// verbose is set as soon as --verbose is seen, so that a failure after it is
+// described in full.
+int Run(std::vector<std::string> words, bool& verbose) {
     // Program options before the command.
-    while (!words.empty() && words.front().starts_with("--")) {
+    while (!words.empty() && words.front().starts_with("-")) {
         const std::string word = words.front();
-        if (word == "--help") {
+        if (IsHelp(word)) {
             PrintProgramHelp(std::cout);
             return kExitSuccess;
         }
         if (word == "--version") {
             std::cout << "ruxelab " << RUXELAB_VERSION << "\n";
             return kExitSuccess;
+        }
+        if (word == "--verbose") {
+            verbose = true;
+            words.erase(words.begin());
+            continue;
         }
         if (word == "--settings-file" && words.size() >= 2) {
             UseSettingsFile(words[1]);
@@ -76,7 +85,11 @@ int Run(std::vector<std::string> words) {
         }
         name = words.front();
         words.erase(words.begin());
-        if (IsFamily(name) && !words.empty()) name += " " + words.front();
+        if (IsFamily(name) && words.empty()) {
+            PrintFamilyHelp(std::cout, name);
+            return kExitSuccess;
+        }
+        if (IsFamily(name)) name += " " + words.front();
         const Command* command = FindCommand(name);
         if (command == nullptr) throw UsageError("no command \"" + name + "\"");
         PrintCommandHelp(std::cout, *command);
@@ -85,10 +98,8 @@ int Run(std::vector<std::string> words) {
     if (IsFamily(name)) {
         if (words.empty())
             throw UsageError(name + " needs a subcommand; see 'ruxelab " + name + " --help'");
-        if (words.front() == "--help") {
-            for (const Command& command : Commands()) {
-                if (command.name.starts_with(name + " ")) PrintCommandHelp(std::cout, command);
-            }
+        if (IsHelp(words.front())) {
+            PrintFamilyHelp(std::cout, name);
             return kExitSuccess;
         }
         name += " " + words.front();
@@ -99,6 +110,7 @@ int Run(std::vector<std::string> words) {
 
     const std::vector<OptionDef> options = OptionsOf(*command);
     const Arguments args(words, options);
+    if (args.Has("verbose")) verbose = true;
     if (args.Has("help")) {
         PrintCommandHelp(std::cout, *command);
         return kExitSuccess;
@@ -130,8 +142,9 @@ int main(int argc, char** argv) {
     // The library's code page is the codeset of the user's locale.
     std::setlocale(LC_CTYPE, "");
     std::vector<std::string> words(argv + 1, argv + argc);
+    bool verbose = false;
     try {
-        const int code = ruxcli::Run(std::move(words));
+        const int code = ruxcli::Run(std::move(words), verbose);
         std::cout.flush();
         return std::cout ? code : ruxcli::kExitFailure;
     } catch (const ruxcli::UsageError& error) {
@@ -141,7 +154,8 @@ int main(int argc, char** argv) {
         return ruxcli::kExitUsage;
     } catch (const ruxcli::CommandError& error) {
         std::cout.flush();
-        std::cerr << "ruxelab: " << ruxcli::Visible(ruxcli::DescribeFailure(error)) << "\n";
+        std::cerr << "ruxelab: " << ruxcli::Visible(ruxcli::DescribeFailure(error, verbose))
+                  << "\n";
         return ruxcli::kExitFailure;
     } catch (const std::exception& error) {
         std::cout.flush();

@@ -57,7 +57,7 @@ SettingsView ReadSettings() {
     std::error_code ec;
     view.exists = std::filesystem::is_regular_file(view.path, ec);
     if (!view.exists) return view;
-    if (!view.ini.Read(view.path)) throw CommandError("cannot read " + view.path);
+    if (!view.ini.Read(view.path)) throw CommandError("cannot read", 0, 0, view.path);
     view.selectDial = DecodeList(view.ini.Value("DIALLIST", "LIST").value_or(""));
     if (const auto num = view.ini.Value("DIALLIST", "Num")) {
         view.destinationCount = static_cast<uint32_t>(std::strtoul(num->c_str(), nullptr, 10));

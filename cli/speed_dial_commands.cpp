@@ -43,8 +43,7 @@ int RunSpeedDialSet(const Arguments& args, std::ostream& out) {
     LoadSpeedDialFile(book.Handle());
     CheckStatus(ruxelSetSpeedDialFromIndexData(book.Handle(), slot, &entry),
                 "cannot fill speed-dial slot " + std::to_string(slot));
-    CheckStatus(ruxelSaveSpeedDial(book.Handle()),
-                "cannot save the speed-dial file " + SpeedDialFilePath());
+    CheckStatus(ruxelSaveSpeedDial(book.Handle()), "cannot save", SpeedDialFilePath());
     int32_t count = 0;
     CheckStatus(ruxelGetSpeedDialDataNum(book.Handle(), slot, &count), "cannot read the slot");
     out << "speed-dial slot " << slot << " holds "
@@ -59,8 +58,7 @@ int RunSpeedDialClear(const Arguments& args, std::ostream& out) {
     LoadSpeedDialFile(book.Handle());
     CheckStatus(ruxelDeleteSpeedDial(book.Handle(), slot),
                 "cannot empty speed-dial slot " + std::to_string(slot));
-    CheckStatus(ruxelSaveSpeedDial(book.Handle()),
-                "cannot save the speed-dial file " + SpeedDialFilePath());
+    CheckStatus(ruxelSaveSpeedDial(book.Handle()), "cannot save", SpeedDialFilePath());
     out << "speed-dial slot " << slot << " is empty\n";
     return kExitSuccess;
 }

@@ -22,7 +22,7 @@ std::string GroupNameOf(const SpeedDialInfo& info) {
 bool LoadSpeedDialFile(AddrBook* book) {
     std::error_code ec;
     if (!std::filesystem::exists(SpeedDialFilePath(), ec)) return false;
-    CheckStatus(ruxelLoadSpeedDial(book), "cannot read the speed-dial file " + SpeedDialFilePath());
+    CheckStatus(ruxelLoadSpeedDial(book), "cannot read", SpeedDialFilePath());
     return true;
 }
 

@@ -30,8 +30,8 @@ int RunImportVcard(const Arguments& args, std::ostream& out) {
     for (size_t i = 1; i < words.size(); ++i) {
         AddrData card;
         std::memset(&card, 0, sizeof card);
-        CheckStatus(ruxelLoadVCard(words[i].c_str(), &card), "cannot read " + words[i]);
-        if (!HoldsCard(card)) throw CommandError(words[i] + " holds no vCard");
+        CheckStatus(ruxelLoadVCard(words[i].c_str(), &card), "cannot read", words[i]);
+        if (!HoldsCard(card)) throw CommandError("holds no vCard", 0, 0, words[i]);
         cards.push_back(card);
     }
 
@@ -56,7 +56,7 @@ int RunExportVcard(const Arguments& args, std::ostream& out) {
     BookSession book;
     book.Load(path, true);
     const AddrData address = book.Address(index);
-    CheckStatus(ruxelSaveVCard(file.c_str(), &address), "cannot write " + file);
+    CheckStatus(ruxelSaveVCard(file.c_str(), &address), "cannot write", file);
     out << "wrote address [" << index << "] " << ShownName(address) << " to " << Visible(file)
         << "\n";
     return kExitSuccess;

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,9 +134,14 @@ class CliTest : public ::testing::Test {
     }
 
     void Check(const CliCase& c) {
-        SCOPED_TRACE(c.name);
         MakeScene();
         if (HasFatalFailure()) return;
+        CheckHere(c);
+    }
+
+    // A case in the scene as it is.
+    void CheckHere(const CliCase& c) {
+        SCOPED_TRACE(c.name);
         for (const auto& setup : c.setup) {
             const CliRun run = Run(setup);
             ASSERT_EQ(run.exitCode, 0) << "setup " << setup[0] << ": " << run.err;
@@ -282,7 +289,8 @@ TEST_F(CliTest, ListAndShow) {
          {"show", "{book}", "9"},
          1,
          {},
-         {"RUXEL_E_ADDR_INDEX_GET (-30101): ruxelGetAddrData: no address has that position."}},
+         {"{book}: cannot read address 9: ruxelGetAddrData: no address has that position. "
+          "(RUXEL_E_ADDR_INDEX_GET -30101)\n"}},
         {"show of a position that is no number",
          {},
          {"show", "{book}", "-1"},
@@ -307,14 +315,14 @@ TEST_F(CliTest, ListAndShow) {
          {"list", "{dir}/none.txt"},
          1,
          {},
-         {"cannot load {dir}/none.txt: there is no such book file"},
+         {"ruxelab: {dir}/none.txt: cannot load: No such file or directory\n"},
          [](const Scene& s) { EXPECT_FALSE(std::filesystem::exists(s.dir + "/none.txt")); }},
         {"a book that cannot be read",
          {},
          {"list", "{windir}"},
          1,
          {},
-         {"cannot load {windir}: RUXEL_E_FILE_OPEN (-11101)", "System error"}},
+         {"ruxelab: {windir}: cannot load: Is a directory (RUXEL_E_FILE_OPEN -11101)\n"}},
     };
     for (const CliCase& c : cases) Check(c);
 }
@@ -408,7 +416,8 @@ TEST_F(CliTest, AddAndDelete) {
          {"delete", "{book}", "4"},
          1,
          {},
-         {"cannot delete address 4: RUXEL_E_ADDR_INDEX_DELETE (-30103)"},
+         {"cannot delete address 4: ruxelDeleteAddrData: no address has that position. "
+          "(RUXEL_E_ADDR_INDEX_DELETE -30103)"},
          [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
     };
     for (const CliCase& c : cases) Check(c);
@@ -466,7 +475,7 @@ TEST_F(CliTest, Groups) {
          {"group", "delete", "{book}", "2"},
          1,
          {},
-         {"RUXEL_E_GROUP_INDEX_DELETE (-30106)"}},
+         {"(RUXEL_E_GROUP_INDEX_DELETE -30106)"}},
     };
     for (const CliCase& c : cases) Check(c);
 }
@@ -491,15 +500,15 @@ TEST_F(CliTest, VCardFiles) {
          {"import-vcard", "{book}", "{dir}/card.vcf", "{dir}/empty.vcf"},
          1,
          {},
-         {"{dir}/empty.vcf holds no vCard"},
+         {"ruxelab: {dir}/empty.vcf: holds no vCard\n"},
          [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
         {"import-vcard of a missing file",
          {},
          {"import-vcard", "{book}", "{dir}/missing.vcf"},
          1,
          {},
-         {"cannot read {dir}/missing.vcf: RUXEL_E_FILE_OPEN (-11101): ",
-          "System error 2: No such file or directory."},
+         {"ruxelab: {dir}/missing.vcf: cannot read: No such file or directory (RUXEL_E_FILE_OPEN "
+          "-11101)\n"},
          [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
         {"export-vcard",
          {},
@@ -517,7 +526,7 @@ TEST_F(CliTest, VCardFiles) {
          {"export-vcard", "{book}", "0", "{dir}/no/out.vcf"},
          1,
          {},
-         {"cannot write {dir}/no/out.vcf: RUXEL_E_FILE_OPEN (-11101)"}},
+         {"{dir}/no/out.vcf: cannot write: No such file or directory (RUXEL_E_FILE_OPEN -11101)"}},
     };
     for (const CliCase& c : cases) Check(c);
 }
@@ -623,7 +632,8 @@ TEST_F(CliTest, Send) {
          {"send", "{book}", "--to", "0", "--save", "--settings-file", "{dir}/no/such.ini"},
          1,
          {},
-         {"cannot save {book}: RUXEL_E_FILE_WRITE (-11104)", "System error"}},
+         {"ruxelab: {dir}/no/such.ini: cannot save: No such file or directory (RUXEL_E_FILE_WRITE "
+          "-11104)\n"}},
         {"--settings-file before the command",
          {},
          {"--settings-file", "{dir}/other.ini", "send", "{book}", "--to", "0", "--save"},
@@ -707,13 +717,15 @@ TEST_F(CliTest, SpeedDial) {
          {"speed-dial", "set", "{book}", "10", "--to", "0"},
          1,
          {},
-         {"cannot fill speed-dial slot 10: RUXEL_E_SPEED_DIAL_SLOT_SET (-30107)"}},
+         {"cannot fill speed-dial slot 10: ruxelSetSpeedDialFromIndexData: the slot number is "
+          "above "
+          "9. (RUXEL_E_SPEED_DIAL_SLOT_SET -30107)"}},
         {"speed-dial set of an address the book lacks",
          {},
          {"speed-dial", "set", "{book}", "3", "--to", "7"},
          1,
          {},
-         {"RUXEL_E_SPEED_DIAL_ADDR_INDEX (-30108)"}},
+         {"(RUXEL_E_SPEED_DIAL_ADDR_INDEX -30108)"}},
         {"speed-dial set with both destinations",
          {},
          {"speed-dial", "set", "{book}", "3", "--to", "0", "--to-group", "0"},
@@ -736,8 +748,8 @@ TEST_F(CliTest, SpeedDial) {
          {"speed-dial", "clear", "10"},
          1,
          {},
-         {"RUXEL_E_SPEED_DIAL_SLOT_DELETE (-30110): ruxelDeleteSpeedDial: the slot number is "
-          "above 9."}},
+         {"ruxelDeleteSpeedDial: the slot number is above 9. (RUXEL_E_SPEED_DIAL_SLOT_DELETE "
+          "-30110)"}},
     };
     for (const CliCase& c : cases) Check(c);
 }
@@ -823,6 +835,229 @@ TEST_F(CliTest, SettingsShowFollowsTheLibrarysDefaults) {
     EXPECT_TRUE(std::filesystem::exists(data + "/ruxelab/ruxst04a.ini"));
     unsetenv("XDG_DATA_HOME");
     unsetenv("RUXELAB_CONFIG_DIR");
+}
+
+// Every command has its help under "help COMMAND", "COMMAND --help" and
+// "COMMAND -h", each beginning with its usage line.
+TEST_F(CliTest, HelpOfEveryCommand) {
+    MakeScene();
+    ASSERT_FALSE(HasFatalFailure());
+    const CliRun program = Run({"--help"});
+    ASSERT_EQ(program.exitCode, 0);
+    EXPECT_EQ(Run({"-h"}).out, program.out);
+    const size_t listed = program.out.find("commands:\n");
+    ASSERT_NE(listed, std::string::npos);
+    std::vector<std::vector<std::string>> names;
+    std::istringstream lines(program.out.substr(listed + 10));
+    for (std::string line; std::getline(lines, line) && line.starts_with("  ");) {
+        std::istringstream words(line);
+        std::vector<std::string> name;
+        std::string word;
+        words >> word;
+        name.push_back(word);
+        if (word == "group" || word == "speed-dial" || word == "settings") {
+            words >> word;
+            name.push_back(word);
+        }
+        names.push_back(name);
+    }
+    for (const char* expected : {"list", "set", "delete", "export-vcard", "settings"}) {
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const auto& n) {
+            return n[0] == expected;
+        })) << expected;
+    }
+    for (const auto& name : names) {
+        std::string joined;
+        for (const std::string& word : name) joined += (joined.empty() ? "" : " ") + word;
+        SCOPED_TRACE(joined);
+        std::vector<std::string> help{"help"};
+        help.insert(help.end(), name.begin(), name.end());
+        const CliRun run = Run(help);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("usage: ruxelab " + joined + " ", 0), 0u) << run.out;
+        for (const char* flag : {"--help", "-h"}) {
+            std::vector<std::string> args = name;
+            args.push_back(flag);
+            EXPECT_EQ(Run(args).out, run.out) << flag;
+        }
+    }
+    const CliRun family = Run({"help", "group"});
+    EXPECT_EQ(family.exitCode, 0);
+    EXPECT_NE(family.out.find("usage: ruxelab group add "), std::string::npos) << family.out;
+    EXPECT_NE(family.out.find("usage: ruxelab group list "), std::string::npos) << family.out;
+}
+
+// A file that is not a book is neither shown as an empty book nor replaced
+// by one: every command fails with the file's name and leaves it byte for
+// byte, mode included.
+TEST_F(CliTest, FilesThatAreNotBooks) {
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20);
+    struct Foreign {
+        const char* what;
+        std::string bytes;
+    };
+    const Foreign files[] = {
+        {"a copy of /etc/passwd", ReadWholeFile("/etc/passwd")},
+        {"a PNG image", png},
+        {"a vCard file", "BEGIN:VCARD\r\nFN:Not a book\r\nEND:VCARD\r\n"},
+        {"text with BEGIN:GROUP further down", "notes\nBEGIN:GROUP\nGNUM:0\nEND:GROUP\n"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", "{dir}/f"},
+        {"show", "{dir}/f", "0"},
+        {"add", "{dir}/f", "--name", "X"},
+        {"set", "{dir}/f", "0", "--fax", "1"},
+        {"delete", "{dir}/f", "0"},
+        {"group", "add", "{dir}/f", "G", "0"},
+        {"import-vcard", "{dir}/f", "{dir}/card.vcf"},
+        {"send", "{dir}/f", "--to", "0"},
+    };
+    for (const Foreign& file : files) {
+        SCOPED_TRACE(file.what);
+        MakeScene();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string path = scene_.dir + "/f";
+        std::ofstream(path, std::ios::binary) << file.bytes;
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command[0]);
+            const CliRun run = Run(command);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err.rfind("ruxelab: " + path + ": not a book file", 0), 0u) << run.err;
+            EXPECT_EQ(ReadWholeFile(path), file.bytes);
+            struct stat info {};
+            ASSERT_EQ(stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0640u);
+        }
+    }
+}
+
+TEST_F(CliTest, BooksThatAreEmptyOrStartAsBooks) {
+    const CliCase cases[] = {
+        {"list of an empty file",
+         {},
+         {"list", "{dir}/empty.txt"},
+         0,
+         {"{dir}/empty.txt: 0 addresses\n", "0 groups\n"}},
+        {"add to an empty file",
+         {},
+         {"add", "{dir}/empty.txt", "--name", "First"},
+         0,
+         {"added address [0] First to {dir}/empty.txt\n"}},
+        {"list of a book with a byte-order mark and CR LF",
+         {},
+         {"list", "{dir}/bom.txt"},
+         0,
+         {"{dir}/bom.txt: 1 address:\n", "  [0] Given Family: fax 0123"}},
+    };
+    for (const CliCase& c : cases) {
+        MakeScene();
+        ASSERT_FALSE(HasFatalFailure());
+        std::ofstream(scene_.dir + "/empty.txt");
+        std::ofstream(scene_.dir + "/bom.txt", std::ios::binary)
+            << "\xEF\xBB\xBF\r\nBEGIN:ADDRESS\r\nANUM:1\r\nBEGIN:VCARD\r\nN:Family;Given;;;\r\n"
+               "TEL;FAX:0123\r\nEND:VCARD\r\nEND:ADDRESS\r\n";
+        CheckHere(c);
+    }
+}
+
+TEST_F(CliTest, SetChangesAnAddressInPlace) {
+    const CliCase cases[] = {
+        {"set of the fax number and the name",
+         {{"send", "{book}", "--to", "3", "--to-group", "0", "--save"}},
+         {"set", "{book}", "1", "--fax", "+1 555 0199", "--name", "Bob Renamed"},
+         0,
+         {"changed address [1] Bob Renamed in {book}\n"},
+         {},
+         [](const Scene& s) {
+             const auto loaded = Load(s.book);
+             ASSERT_EQ(loaded->status, RUXEL_OK);
+             EXPECT_EQ(Names(loaded->book), (std::vector<std::string>{"Ada Example", "Bob Renamed",
+                                                                      "Carol Test", "Dan Demo"}));
+             AddrData a;
+             ASSERT_EQ(ruxelGetAddrData(loaded->book, 1, &a), RUXEL_OK);
+             EXPECT_STREQ(a.FaxNumber, "+1 555 0199");
+             EXPECT_STREQ(a.Email, "bob@example.org");  // not named: kept
+             EXPECT_EQ(a.SendMode, RUXEL_SEND_EMAIL);
+             EXPECT_EQ(ruxel::test::GroupMembers(loaded->book, 0),
+                       (std::vector<uint32_t>{1, 2, 3}));
+             // Nothing was renumbered: the saved list is as the send left it.
+             EXPECT_NE(ReadWholeFile(s.windir + "/ruxst04a.ini").find("LIST=3;268435456\r\n"),
+                       std::string::npos);
+         }},
+        {"set empties a field and changes the send mode",
+         {},
+         {"set", "{book}", "2", "--email=", "--mode", "fax", "--long-call", "3"},
+         0,
+         {"changed address [2] Carol Test in {book}\n"},
+         {},
+         [](const Scene& s) {
+             const auto loaded = Load(s.book);
+             AddrData a;
+             ASSERT_EQ(ruxelGetAddrData(loaded->book, 2, &a), RUXEL_OK);
+             EXPECT_STREQ(a.Email, "");
+             EXPECT_EQ(a.SendMode, RUXEL_SEND_FAX);
+             EXPECT_EQ(a.LongCall, 3);
+         }},
+        {"set without a change",
+         {},
+         {"set", "{book}", "0"},
+         2,
+         {},
+         {"set needs at least one field option"}},
+        {"set of an address the book lacks",
+         {},
+         {"set", "{book}", "4", "--fax", "1"},
+         1,
+         {},
+         {"{book} has no address 4 (it holds 4)"},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+        {"set of a value longer than its field",
+         {},
+         {"set", "{book}", "0", "--fax", std::string(41, '1')},
+         2,
+         {},
+         {"--fax holds at most 40 bytes"}},
+        {"set of a book that is not there",
+         {},
+         {"set", "{dir}/none.txt", "0", "--fax", "1"},
+         1,
+         {},
+         {"{dir}/none.txt: cannot load: No such file or directory"},
+         [](const Scene& s) { EXPECT_FALSE(std::filesystem::exists(s.dir + "/none.txt")); }},
+    };
+    for (const CliCase& c : cases) Check(c);
+}
+
+// The library's sentence for a status and the system error number come
+// with --verbose only, before or after the command.
+TEST_F(CliTest, VerboseMessages) {
+    const std::string brief =
+        "ruxelab: {dir}/missing.vcf: cannot read: No such file or directory (RUXEL_E_FILE_OPEN "
+        "-11101)";
+    const std::string sentence = " The address-book file, a vCard file or the settings file";
+    const CliCase cases[] = {
+        {"without --verbose",
+         {},
+         {"import-vcard", "{book}", "{dir}/missing.vcf"},
+         1,
+         {},
+         {brief + "\n"}},
+        {"--verbose after the command",
+         {},
+         {"import-vcard", "{book}", "{dir}/missing.vcf", "--verbose"},
+         1,
+         {},
+         {brief + sentence, "System error 2.\n"}},
+        {"--verbose before the command",
+         {},
+         {"--verbose", "import-vcard", "{book}", "{dir}/missing.vcf"},
+         1,
+         {},
+         {brief + sentence}},
+    };
+    for (const CliCase& c : cases) Check(c);
 }
 
 }  // namespace

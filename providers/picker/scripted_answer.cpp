@@ -2,12 +2,14 @@
 
 #include <stdlib.h>
 
-#include <fstream>
-#include <iterator>
+#include "bounded_file.h"
 
 namespace ruxelpick {
 
 namespace {
+
+// An answer file larger than this cancels the dialog.
+constexpr std::size_t kMaxAnswerFileBytes = 4u * 1024u * 1024u;
 
 std::string Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -59,9 +61,12 @@ std::optional<std::string> ScriptedAnswerText(const std::string& variable) {
     if (text != nullptr && *text != '\0') return std::string(text);
     const char* file = secure_getenv((variable + "_FILE").c_str());
     if (file == nullptr || *file == '\0') return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::string("cancel");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (ruxelfiles::ReadBoundedFile(file, kMaxAnswerFileBytes, ruxelfiles::LinkRule::kFollow, bytes)
+            .status != ruxelfiles::ReadStatus::kOk) {
+        return std::string("cancel");
+    }
+    return bytes;
 }
 
 PickResult ParseScriptedAnswer(std::string_view text, const PickRequest& request) {

@@ -4,11 +4,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <sstream>
+
+#include "bounded_file.h"
 
 namespace vcarddir {
 
 namespace {
+
+constexpr std::size_t kMaxConfigBytes = 1024u * 1024u;
 
 std::string Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
@@ -71,7 +75,10 @@ std::vector<std::string> ConfiguredRoots(const ConfigEnvironment& env) {
     std::string configHome = UsablePath(env.Get("XDG_CONFIG_HOME"), home);
     if (configHome.empty() && !home.empty()) configHome = UsablePath("~/.config", home);
     if (!configHome.empty()) {
-        std::ifstream file(configHome + "/ruxelab/vcard-dir.conf");
+        std::string bytes;
+        ruxelfiles::ReadBoundedFile(configHome + "/ruxelab/vcard-dir.conf", kMaxConfigBytes,
+                                    ruxelfiles::LinkRule::kOwnLinks, bytes);
+        std::istringstream file(bytes);
         std::string line;
         bool found = false;
         while (std::getline(file, line)) {

@@ -166,6 +166,21 @@ TEST(ProviderImport, AnEmptyOrMissingDirectoryGivesAnEmptyBook) {
     EXPECT_EQ(ruxelCanUseWAB(), RUXEL_OK);
 }
 
+TEST(ProviderImport, ASettingsFileThatIsAFifoDoesNotHangTheLoad) {
+    TempDir home;
+    vcardtest::MakeFifo(home, "config/ruxelab/vcard-dir.conf");
+    ProviderSetup setup({});
+    setup.env().Unset("RUXELAB_VCARD_DIRS");
+    setup.env().Set("HOME", home.path());
+    setup.env().Set("XDG_CONFIG_HOME", home.path() + "/config");
+    setup.env().Set("XDG_DATA_HOME", home.path() + "/data");
+    const int result = vcardtest::InChildWithin(5, [] {
+        BookHandle book;
+        return Load(book) <= 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "-1: the load still waited after 5 s";
+}
+
 TEST(ProviderImport, WithoutTheVariableTheDefaultDirectoryIsRead) {
     TempDir home;
     home.Write("data/contacts/default/x.vcf",

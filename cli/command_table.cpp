@@ -98,12 +98,18 @@ const std::vector<Command>& Table() {
          1,
          RunGroupList},
         {"import-vcard",
-         "BOOK FILE...",
-         "add the first card of each vCard file",
-         "Reads the first card of each FILE and adds it to the book as a new address, then\n"
-         "saves the book file. When any file cannot be read, or holds no card, nothing is\n"
-         "added.",
-         {},
+         "BOOK FILE... [--literal]",
+         "add every card of vCard files",
+         "Reads every card of each FILE as the vCard-directory provider does (vCard 2.1,\n"
+         "3.0 and 4.0) and adds the addresses its mapping gives: a person with a business\n"
+         "and a home fax number gives one address for each, named by the card's FN; a\n"
+         "person without a fax number gives one address with its e-mail address and\n"
+         "phone numbers. Group cards and cards that cannot be read are passed over and\n"
+         "named. Then saves the book file. When any file cannot be read, or holds no\n"
+         "card, nothing is added.\n"
+         "  --literal  read only the first card of each file, literally, as the library's\n"
+         "             own vCard reader does (for files the library wrote)",
+         {{"literal", false, false}},
          2,
          SIZE_MAX,
          RunImportVcard},

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "text_decoder.h"
 #include "visible_text.h"
 
 namespace ruxcli {
@@ -70,6 +71,16 @@ std::string_view SendModeName(uint32_t mode) {
             return "home-fax";
         default:
             return "other";
+    }
+}
+
+void ToProcessCodePage(AddrData& address) {
+    static const TextDecoder decoder = TextDecoder::ForProcess();
+    for (const TextField& field : kFields) {
+        const std::string text = decoder.FromUtf8(FieldText(address, field), field.size - 1);
+        char* dest = reinterpret_cast<char*>(&address) + field.offset;
+        std::memset(dest, 0, field.size);
+        std::memcpy(dest, text.data(), text.size());
     }
 }
 

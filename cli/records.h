@@ -32,6 +32,10 @@ void SetField(AddrData& address, const TextField& field, const std::string& text
 // "fax", "email", "device", "none", "home-fax" or "other".
 std::string_view SendModeName(uint32_t mode);
 
+// Text fields read as UTF-8 (from a vCard) turned into the process's code
+// page, each cut to its field without splitting a character.
+void ToProcessCodePage(AddrData& address);
+
 // A speed-dial address is the public part of an AddrData.
 AddrData FromSpeedDial(const SpeedDialData& data);
 

@@ -131,4 +131,39 @@ void TextDecoder::ForEach(std::string_view text,
     }
 }
 
+std::string TextDecoder::FromUtf8(std::string_view utf8, size_t maxBytes) const {
+    std::string converted;
+    if (codePage_ == CodePage::Utf8) {
+        converted = utf8;
+    } else {
+        const iconv_t cd = iconv_open(codeset_.c_str(), "UTF-8");
+        Utf8().ForEach(utf8, [&](const DecodedChar& c) {
+            std::string in(c.bytes);
+            char out[16];
+            char* inPos = in.data();
+            size_t inLeft = in.size();
+            char* outPos = out;
+            size_t outLeft = sizeof out;
+            if (cd != reinterpret_cast<iconv_t>(-1) && c.valid &&
+                iconv(cd, &inPos, &inLeft, &outPos, &outLeft) != static_cast<size_t>(-1)) {
+                converted.append(out, sizeof out - outLeft);
+            } else {
+                converted.push_back(c.valid && c.code < 0x80 ? static_cast<char>(c.code) : '?');
+            }
+        });
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+    if (converted.size() <= maxBytes) return converted;
+    std::string cut;
+    bool full = false;
+    ForEach(converted, [&](const DecodedChar& c) {
+        if (full || cut.size() + c.bytes.size() > maxBytes) {
+            full = true;
+            return;
+        }
+        cut += c.bytes;
+    });
+    return cut;
+}
+
 }  // namespace ruxcli

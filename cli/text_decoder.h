@@ -31,6 +31,10 @@ class TextDecoder {
     // is one invalid character.
     void ForEach(std::string_view text, const std::function<void(const DecodedChar&)>& each) const;
 
+    // UTF-8 text in this code page, "?" for a character it lacks, cut to at
+    // most maxBytes without splitting a character.
+    std::string FromUtf8(std::string_view utf8, size_t maxBytes) const;
+
  private:
     TextDecoder(ruxel::platform::CodePage codePage, std::string codeset)
         : codePage_(codePage), codeset_(std::move(codeset)) {}

@@ -486,7 +486,8 @@ TEST_F(CliTest, VCardFiles) {
          {},
          {"import-vcard", "{book}", "{dir}/card.vcf"},
          0,
-         {"imported {dir}/card.vcf as address [4] Fay Card\n"},
+         {"imported card 1 of {dir}/card.vcf as address [4] Fay Card\n",
+          "imported 1 address into {book}, passed over 0 cards\n"},
          {},
          [](const Scene& s) {
              const auto loaded = Load(s.book);
@@ -507,8 +508,7 @@ TEST_F(CliTest, VCardFiles) {
          {"import-vcard", "{book}", "{dir}/missing.vcf"},
          1,
          {},
-         {"ruxelab: {dir}/missing.vcf: cannot read: No such file or directory (RUXEL_E_FILE_OPEN "
-          "-11101)\n"},
+         {"ruxelab: {dir}/missing.vcf: cannot read: No such file or directory\n"},
          [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
         {"export-vcard",
          {},
@@ -1040,24 +1040,100 @@ TEST_F(CliTest, VerboseMessages) {
     const CliCase cases[] = {
         {"without --verbose",
          {},
-         {"import-vcard", "{book}", "{dir}/missing.vcf"},
+         {"import-vcard", "{book}", "{dir}/missing.vcf", "--literal"},
          1,
          {},
          {brief + "\n"}},
         {"--verbose after the command",
          {},
-         {"import-vcard", "{book}", "{dir}/missing.vcf", "--verbose"},
+         {"import-vcard", "{book}", "{dir}/missing.vcf", "--literal", "--verbose"},
          1,
          {},
          {brief + sentence, "System error 2.\n"}},
         {"--verbose before the command",
          {},
-         {"--verbose", "import-vcard", "{book}", "{dir}/missing.vcf"},
+         {"--verbose", "import-vcard", "{book}", "{dir}/missing.vcf", "--literal"},
          1,
          {},
          {brief + sentence}},
     };
     for (const CliCase& c : cases) Check(c);
+}
+
+// Cards as people's tools write them, several to a file: every card is
+// read as the vCard-directory provider reads it and lands where its mapping
+// puts it; what cannot be taken is named.
+TEST_F(CliTest, ImportVcardReadsEveryCardAsTheProviderDoes) {
+    MakeScene();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = scene_.dir + "/many.vcf";
+    std::ofstream(file, std::ios::binary)
+        // 3.0 as khard writes it: lower-case types, a business and a home fax.
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Maja Lindqvist\r\nN:Lindqvist;Maja;;;\r\n"
+           "TEL;TYPE=fax,work:+46 8 100\r\nTEL;TYPE=fax,home:+46 8 200\r\n"
+           "TEL;type=cell:+46 70 300\r\nEMAIL;TYPE=work:maja@example.se\r\n"
+           "ORG:Lindqvist AB\r\nEND:VCARD\r\n"
+           // 4.0 without a fax, a folded line and an escaped comma.
+           "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ola Nordmann\\, jr.\r\nEMAIL;PREF=1:ola@exa\r\n"
+           " mple.no\r\nTEL;TYPE=work:+47 22 00\r\nEND:VCARD\r\n"
+           // 2.1 with quoted-printable Latin-1 and a group prefix.
+           "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:J=F6rg "
+           "M=FCller\r\nitem1.TEL;FAX:+49 30 1\r\nEND:VCARD\r\n"
+           // A group card and a card without properties.
+           "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:group\r\nFN:Team\r\nEND:VCARD\r\n"
+           "BEGIN:VCARD\r\nEND:VCARD\r\n";
+    const CliRun run = Run({"import-vcard", "{book}", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& line :
+         {"imported card 1 (business fax) of " + file + " as address [4] Maja Lindqvist\n",
+          "imported card 1 (home fax) of " + file + " as address [5] Maja Lindqvist\n",
+          "imported card 2 of " + file + " as address [6] Ola Nordmann, jr.\n",
+          "imported card 3 of " + file + " as address [7] J\xc3\xb6rg M\xc3\xbcller\n",
+          "passed over card 5 of " + file + ": the card holds no property\n",
+          "passed over card 4 (Team) of " + file + ": a group card",
+          "imported 4 addresses into " + scene_.book + ", passed over 2 cards\n"}) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    }
+
+    const auto loaded = Load(scene_.book);
+    ASSERT_EQ(loaded->status, RUXEL_OK);
+    ASSERT_EQ(ruxel::test::AddrCount(loaded->book), 8);
+    struct Expected {
+        uint32_t index;
+        const char* name;
+        const char* fax;
+        const char* email;
+        const char* mobile;
+        const char* workPhone;
+        uint16_t mode;
+    };
+    for (const Expected& e : {
+             Expected{4, "Maja Lindqvist", "+46 8 100", "maja@example.se", "+46 70 300", "",
+                      RUXEL_SEND_FAX},
+             Expected{5, "Maja Lindqvist", "+46 8 200", "maja@example.se", "+46 70 300", "",
+                      RUXEL_SEND_HOME_FAX},
+             Expected{6, "Ola Nordmann, jr.", "", "ola@example.no", "", "+47 22 00",
+                      RUXEL_SEND_EMAIL},
+             Expected{7, "J\xc3\xb6rg M\xc3\xbcller", "+49 30 1", "", "", "", RUXEL_SEND_FAX},
+         }) {
+        SCOPED_TRACE(e.name);
+        AddrData a;
+        ASSERT_EQ(ruxelGetAddrData(loaded->book, e.index, &a), RUXEL_OK);
+        EXPECT_STREQ(a.Name, e.name);
+        EXPECT_STREQ(a.FaxNumber, e.fax);
+        EXPECT_STREQ(a.Email, e.email);
+        EXPECT_STREQ(a.MobilePhone, e.mobile);
+        EXPECT_STREQ(a.WorkPhone, e.workPhone);
+        EXPECT_EQ(a.SendMode, e.mode);
+    }
+    AddrData maja;
+    ASSERT_EQ(ruxelGetAddrData(loaded->book, 4, &maja), RUXEL_OK);
+    EXPECT_STREQ(maja.Company, "Lindqvist AB");
+
+    // --literal keeps the library's own reading: the first card only.
+    const CliRun literal = Run({"import-vcard", "{book}", file, "--literal"});
+    ASSERT_EQ(literal.exitCode, 0) << literal.err;
+    EXPECT_NE(literal.out.find("imported 1 address into"), std::string::npos) << literal.out;
 }
 
 }  // namespace

@@ -199,10 +199,20 @@ TEST_P(HostileTextTest, ImportAndErrorsShowControlsAsEscapes) {
     const std::string card = dir_ + "/evil.vcf";
     std::ofstream(card, std::ios::binary)
         << "BEGIN:VCARD\r\nN:Evil\x1b]0;pwned\x07\x1b[2J\xc2\x9b;Eve\r\nTEL;FAX:1\r\nEND:VCARD\r\n";
-    const CliRun imported = Run({"import-vcard", book_, card});
-    ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    EXPECT_EQ(FirstControl(imported.out), "") << imported.out;
-    EXPECT_NE(imported.out.find("Evil\\u001b]0"), std::string::npos) << imported.out;
+    // The library's literal reading keeps every byte; the provider's reader
+    // blanks C0 controls and keeps C1 ones: neither reaches the output raw.
+    struct Reading {
+        std::vector<std::string> args;
+        const char* shown;
+    };
+    for (const Reading& reading :
+         {Reading{{"import-vcard", book_, card, "--literal"}, "Evil\\u001b]0"},
+          Reading{{"import-vcard", book_, card}, "[2J\\u009b"}}) {
+        const CliRun imported = Run(reading.args);
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(FirstControl(imported.out), "") << imported.out;
+        EXPECT_NE(imported.out.find(reading.shown), std::string::npos) << imported.out;
+    }
 
     const CliRun missing = Run({"list", dir_ + "/\x1b[2J\x9b.txt"});
     EXPECT_EQ(missing.exitCode, 1);

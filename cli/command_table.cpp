@@ -114,10 +114,14 @@ const std::vector<Command>& Table() {
          SIZE_MAX,
          RunImportVcard},
         {"export-vcard",
-         "BOOK N FILE",
-         "write address N as a vCard 2.1 file",
-         "Writes address N to FILE as a vCard 2.1 file, replacing FILE.",
-         {},
+         "BOOK N FILE [--vcard-version 2.1|3.0|4.0]",
+         "write address N as a vCard file",
+         "Writes address N to FILE as a vCard file, replacing FILE.\n"
+         "  --vcard-version 2.1  the library's own form (ruxelSaveVCard), the default\n"
+         "  --vcard-version 3.0  RFC 2426, UTF-8, with UID, FN, N, ORG, TITLE, ADR, TEL\n"
+         "                       with TYPE= words and EMAIL, as address books read it\n"
+         "  --vcard-version 4.0  the same as RFC 6350",
+         {{"vcard-version", true, false}},
          3,
          3,
          RunExportVcard},

@@ -1,5 +1,9 @@
 // import-vcard and export-vcard: vCard files.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "book_session.h"
@@ -9,6 +13,7 @@
 #include "contact_records.h"
 #include "errors.h"
 #include "records.h"
+#include "vcard_writer.h"
 #include "visible_text.h"
 
 namespace ruxcli {
@@ -98,6 +103,28 @@ void ReadCardFile(const std::string& file, std::vector<ImportedCard>& cards,
     }
 }
 
+// Replaces file by text: written to a temporary file beside it, then renamed
+// over it, so that a reader sees the old or the whole new card.
+void WriteWholeFile(const std::string& file, const std::string& text) {
+    const std::string temporary = file + ".ruxelab-tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) throw CommandError("cannot write", 0, errno, file);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<size_t>(wrote);
+    }
+    const int error = done < text.size() ? errno : fsync(fd) != 0 ? errno : 0;
+    close(fd);
+    if (error != 0 || rename(temporary.c_str(), file.c_str()) != 0) {
+        const int reason = error != 0 ? error : errno;
+        unlink(temporary.c_str());
+        throw CommandError("cannot write", 0, reason, file);
+    }
+}
+
 }  // namespace
 
 int RunImportVcard(const Arguments& args, std::ostream& out) {
@@ -145,12 +172,22 @@ int RunExportVcard(const Arguments& args, std::ostream& out) {
     const std::string& path = args.Positionals()[0];
     const uint32_t index = ParseNumber(args.Positionals()[1], "the address position");
     const std::string& file = args.Positionals()[2];
+    const std::string version = args.Value("vcard-version").value_or("2.1");
+    if (version != "2.1" && version != "3.0" && version != "4.0") {
+        throw UsageError("--vcard-version must be 2.1, 3.0 or 4.0, not \"" + version + "\"");
+    }
     BookSession book;
     book.Load(path, true);
     const AddrData address = book.Address(index);
-    CheckStatus(ruxelSaveVCard(file.c_str(), &address), "cannot write", file);
+    if (version == "2.1") {
+        CheckStatus(ruxelSaveVCard(file.c_str(), &address), "cannot write", file);
+    } else {
+        WriteWholeFile(file,
+                       WriteVCard(address, version == "3.0" ? VCardVersion::k30 : VCardVersion::k40,
+                                  NewUid()));
+    }
     out << "wrote address [" << index << "] " << ShownName(address) << " to " << Visible(file)
-        << "\n";
+        << " (vCard " << version << ")\n";
     return kExitSuccess;
 }
 

@@ -514,7 +514,7 @@ TEST_F(CliTest, VCardFiles) {
          {},
          {"export-vcard", "{book}", "0", "{dir}/out.vcf"},
          0,
-         {"wrote address [0] Ada Example to {dir}/out.vcf\n"},
+         {"wrote address [0] Ada Example to {dir}/out.vcf (vCard 2.1)\n"},
          {},
          [](const Scene& s) {
              const std::string card = ReadWholeFile(s.dir + "/out.vcf");
@@ -1134,6 +1134,114 @@ TEST_F(CliTest, ImportVcardReadsEveryCardAsTheProviderDoes) {
     const CliRun literal = Run({"import-vcard", "{book}", file, "--literal"});
     ASSERT_EQ(literal.exitCode, 0) << literal.err;
     EXPECT_NE(literal.out.find("imported 1 address into"), std::string::npos) << literal.out;
+}
+
+// Runs a shell command; its output, or "exit N" when it failed.
+std::string Shell(const std::string& command, const std::string& dir) {
+    const std::string out = dir + "/shell.out";
+    const int status = std::system((command + " >" + out + " 2>&1 </dev/null").c_str());
+    const std::string text = ReadWholeFile(out);
+    return status == 0 ? text : "exit " + std::to_string(status) + ": " + text;
+}
+
+// vCard 3.0 and 4.0 as the program writes them, read back by two real
+// peers (python3-vobject and khard, in a configuration home of its own)
+// and by the program itself: the same name, numbers and e-mail address.
+TEST_F(CliTest, ExportVcardVersionsReadBackByPeers) {
+    const std::string name = "Zo\xc3\xab Lind-\xc3\x84rger";
+    for (const char* version : {"3.0", "4.0"}) {
+        SCOPED_TRACE(version);
+        MakeScene();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Run({"add", "{book}", "--name", name, "--company", "Acme, Inc", "--fax",
+                       "+44 20 7946 0999", "--email", "zoe@example.org", "--work-phone",
+                       "+44 20 7946 0100", "--mobile", "+44 7700 900123"})
+                      .exitCode,
+                  0);
+        const std::string card = scene_.dir + "/books/zoe.vcf";
+        std::filesystem::create_directories(scene_.dir + "/books");
+        const CliRun run = Run({"export-vcard", "{book}", "4", card, "--vcard-version", version});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string("(vCard ") + version + ")"), std::string::npos);
+        const std::string text = ReadWholeFile(card);
+        EXPECT_NE(text.find(std::string("VERSION:") + version + "\r\n"), std::string::npos);
+        EXPECT_NE(text.find("ORG:Acme\\, Inc\r\n"), std::string::npos) << text;
+
+        std::ofstream(scene_.dir + "/read.py")
+            << "import sys, vobject\n"
+               "c = vobject.readOne(open(sys.argv[1], encoding='utf-8').read())\n"
+               "print('FN', c.fn.value)\n"
+               "print('UID', c.uid.value)\n"
+               "for t in c.contents['tel']:\n"
+               "    print('TEL', ','.join(sorted(x.lower() for x in t.params['TYPE'])), t.value)\n"
+               "print('EMAIL', c.email.value)\n";
+        const std::string vobject =
+            Shell("/usr/bin/python3 " + scene_.dir + "/read.py " + card, scene_.dir);
+        const size_t uidAt = text.find("UID:");
+        ASSERT_NE(uidAt, std::string::npos);
+        const std::string uid = text.substr(uidAt + 4, text.find("\r\n", uidAt) - uidAt - 4);
+        for (const std::string& line :
+             {"FN " + name + "\n", "UID " + uid + "\n",
+              std::string("TEL fax,work +44 20 7946 0999\n"),
+              std::string("TEL voice,work +44 20 7946 0100\n"),
+              std::string("TEL cell +44 7700 900123\n"), std::string("EMAIL zoe@example.org\n")}) {
+            EXPECT_NE(vobject.find(line), std::string::npos) << line << vobject;
+        }
+
+        const std::string home = scene_.dir + "/home";
+        std::filesystem::create_directories(home + "/config");
+        std::ofstream(scene_.dir + "/khard.conf")
+            << "[addressbooks]\n[[mine]]\npath = " << scene_.dir
+            << "/books\n[general]\neditor = /bin/false\nmerge_editor = /bin/false\n";
+        const std::string khard =
+            Shell("HOME=" + home + " XDG_CONFIG_HOME=" + home + "/config XDG_CACHE_HOME=" + home +
+                      "/cache khard -c " + scene_.dir + "/khard.conf show --format yaml -u " + uid,
+                  scene_.dir);
+        for (const std::string& line :
+             {"Formatted name: " + name + "\n", std::string("    fax, work: +44 20 7946 0999\n"),
+              std::string("    work, voice: +44 20 7946 0100\n"),
+              std::string("    cell: +44 7700 900123\n"),
+              std::string("work: zoe@example.org\n")}) {
+            EXPECT_NE(khard.find(line), std::string::npos) << line << khard;
+        }
+
+        const CliRun back = Run({"import-vcard", "{dir}/back.txt", card});
+        ASSERT_EQ(back.exitCode, 0) << back.err;
+        const auto loaded = Load(scene_.dir + "/back.txt");
+        AddrData a;
+        ASSERT_EQ(ruxelGetAddrData(loaded->book, 0, &a), RUXEL_OK);
+        EXPECT_EQ(a.Name, name);
+        EXPECT_STREQ(a.FaxNumber, "+44 20 7946 0999");
+        EXPECT_STREQ(a.Email, "zoe@example.org");
+        EXPECT_STREQ(a.Company, "Acme, Inc");
+    }
+}
+
+TEST_F(CliTest, ExportVcardVersionErrors) {
+    const CliCase cases[] = {
+        {"an unknown version",
+         {},
+         {"export-vcard", "{book}", "0", "{dir}/x.vcf", "--vcard-version", "5.0"},
+         2,
+         {},
+         {"--vcard-version must be 2.1, 3.0 or 4.0"}},
+        {"3.0 into a missing directory",
+         {},
+         {"export-vcard", "{book}", "0", "{dir}/no/x.vcf", "--vcard-version", "3.0"},
+         1,
+         {},
+         {"ruxelab: {dir}/no/x.vcf: cannot write: No such file or directory\n"}},
+        {"2.1 stays the default",
+         {},
+         {"export-vcard", "{book}", "0", "{dir}/x.vcf"},
+         0,
+         {"(vCard 2.1)\n"},
+         {},
+         [](const Scene& s) {
+             EXPECT_NE(ReadWholeFile(s.dir + "/x.vcf").find("VERSION:2.1\r\n"), std::string::npos);
+         }},
+    };
+    for (const CliCase& c : cases) Check(c);
 }
 
 }  // namespace

@@ -97,6 +97,21 @@ const std::vector<Command>& Table() {
          1,
          1,
          RunGroupList},
+        {"import",
+         "BOOK --from vcard-dir|desktop [DIR...] [--plugin FILE]",
+         "add every entry of a contacts source through a provider",
+         "Loads a whole contacts source through the library's provider interface\n"
+         "(ruxelLoadWAB) and copies its addresses and groups into the book, after the\n"
+         "addresses it holds, then saves the book file.\n"
+         "  --from vcard-dir  the vCard-directory provider: the directories DIR... when\n"
+         "                    given, else the directories the provider finds itself\n"
+         "  --from desktop    the desktop's address book (Evolution Data Server)\n"
+         "  --plugin FILE     the provider plug-in to use instead of the installed one\n"
+         "Prints the count and what was passed over; shows progress on a terminal.",
+         {{"from", true, false}, {"plugin", true, false}},
+         1,
+         SIZE_MAX,
+         RunImport},
         {"import-vcard",
          "BOOK FILE... [--literal]",
          "add every card of vCard files",

@@ -45,6 +45,7 @@ int RunDelete(const Arguments& args, std::ostream& out);
 int RunGroupAdd(const Arguments& args, std::ostream& out);
 int RunGroupDelete(const Arguments& args, std::ostream& out);
 int RunGroupList(const Arguments& args, std::ostream& out);
+int RunImport(const Arguments& args, std::ostream& out);
 int RunImportVcard(const Arguments& args, std::ostream& out);
 int RunExportVcard(const Arguments& args, std::ostream& out);
 int RunSend(const Arguments& args, std::ostream& out);

@@ -1200,8 +1200,7 @@ TEST_F(CliTest, ExportVcardVersionsReadBackByPeers) {
         for (const std::string& line :
              {"Formatted name: " + name + "\n", std::string("    fax, work: +44 20 7946 0999\n"),
               std::string("    work, voice: +44 20 7946 0100\n"),
-              std::string("    cell: +44 7700 900123\n"),
-              std::string("work: zoe@example.org\n")}) {
+              std::string("    cell: +44 7700 900123\n"), std::string("work: zoe@example.org\n")}) {
             EXPECT_NE(khard.find(line), std::string::npos) << line << khard;
         }
 
@@ -1243,5 +1242,94 @@ TEST_F(CliTest, ExportVcardVersionErrors) {
     };
     for (const CliCase& c : cases) Check(c);
 }
+
+#ifdef RUXELAB_VCARD_PLUGIN
+// A whole set of vCard directories through the provider plug-in: every
+// view lands in the book after its addresses, the groups follow their
+// members, and the program leaves no setting behind.
+TEST_F(CliTest, ImportFromVcardDirectories) {
+    MakeScene();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string work = scene_.dir + "/contacts/work";
+    const std::string home = scene_.dir + "/contacts/home";
+    std::filesystem::create_directories(work);
+    std::filesystem::create_directories(home);
+    std::ofstream(work + "/maja.vcf", std::ios::binary)
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:maja-1\r\nFN:Maja Lindqvist\r\n"
+           "TEL;TYPE=fax,work:+46 8 100\r\nTEL;TYPE=fax,home:+46 8 200\r\nEND:VCARD\r\n";
+    std::ofstream(home + "/two.vcf", std::ios::binary)
+        << "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:ola-1\r\nFN:Ola Nordmann\r\nEMAIL:ola@example.no\r\n"
+           "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nKIND:group\r\nFN:Friends\r\n"
+           "MEMBER:urn:uuid:ola-1\r\nEND:VCARD\r\n";
+    const std::string tmp = scene_.dir + "/tmp";
+    std::filesystem::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    setenv("RUXELAB_CONFIG_DIR", "/nonexistent/config", 1);
+
+    const CliRun run = Run(
+        {"import", "{book}", "--from", "vcard-dir", work, home, "--plugin", RUXELAB_VCARD_PLUGIN});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // no progress note when stderr is no terminal
+    EXPECT_NE(run.out.find("imported 3 addresses and 1 group from the vCard directories into " +
+                           scene_.book + ", passed over 0\n"),
+              std::string::npos)
+        << run.out;
+    const auto loaded = Load(scene_.book);
+    ASSERT_EQ(loaded->status, RUXEL_OK);
+    EXPECT_EQ(Names(loaded->book),
+              (std::vector<std::string>{"Ada Example", "Bob Sample", "Carol Test", "Dan Demo",
+                                        "Maja Lindqvist", "Maja Lindqvist", "Ola Nordmann"}));
+    AddrData a;
+    ASSERT_EQ(ruxelGetAddrData(loaded->book, 4, &a), RUXEL_OK);
+    EXPECT_STREQ(a.FaxNumber, "+46 8 100");
+    EXPECT_EQ(a.SendMode, RUXEL_SEND_FAX);
+    ASSERT_EQ(ruxelGetAddrData(loaded->book, 5, &a), RUXEL_OK);
+    EXPECT_STREQ(a.FaxNumber, "+46 8 200");
+    EXPECT_EQ(a.SendMode, RUXEL_SEND_HOME_FAX);
+    ASSERT_EQ(ruxelGetAddrData(loaded->book, 6, &a), RUXEL_OK);
+    EXPECT_STREQ(a.Email, "ola@example.no");
+    EXPECT_EQ(a.SendMode, RUXEL_SEND_EMAIL);
+    ASSERT_EQ(ruxel::test::GroupCount(loaded->book), 3);
+    GroupData g;
+    ASSERT_EQ(ruxelGetGroupData(loaded->book, 2, &g), RUXEL_OK);
+    EXPECT_STREQ(g.Name, "Friends");
+    EXPECT_EQ(ruxel::test::GroupMembers(loaded->book, 2), (std::vector<uint32_t>{6}));
+    // The private configuration directory is gone.
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    unsetenv("TMPDIR");
+
+    const CliCase failures[] = {
+        {"a directory that is not there",
+         {},
+         {"import", "{book}", "--from", "vcard-dir", "{dir}/nowhere", "--plugin",
+          RUXELAB_VCARD_PLUGIN},
+         1,
+         {},
+         {"ruxelab: {dir}/nowhere: cannot read: No such file or directory\n"},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+        {"a plug-in that is not there",
+         {},
+         {"import", "{book}", "--from", "vcard-dir", "--plugin", "{dir}/none.so"},
+         1,
+         {},
+         {"ruxelab: {dir}/none.so: cannot use the provider plug-in: No such file or directory\n"},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+        {"an unknown source",
+         {},
+         {"import", "{book}", "--from", "ldap"},
+         2,
+         {},
+         {"--from must be"}},
+        {"directories with the desktop",
+         {},
+         {"import", "{book}", "--from", "desktop", "{dir}"},
+         2,
+         {},
+         {"directories are given only with --from vcard-dir"}},
+    };
+    for (const CliCase& c : failures) Check(c);
+    unsetenv("RUXELAB_CONFIG_DIR");
+}
+#endif
 
 }  // namespace

@@ -8,4 +8,9 @@ if(TARGET test_cli)
   target_compile_definitions(test_cli PRIVATE
     RUXELAB_CLI_PATH="$<TARGET_FILE:ruxelab_cli>"
     RUXELAB_CLI_VERSION="${PROJECT_VERSION}")
+  if(TARGET ruxelab_vcard_dir)
+    add_dependencies(test_cli ruxelab_vcard_dir)
+    target_compile_definitions(test_cli PRIVATE
+      RUXELAB_VCARD_PLUGIN="$<TARGET_FILE:ruxelab_vcard_dir>")
+  endif()
 endif()

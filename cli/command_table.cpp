@@ -9,19 +9,23 @@ namespace ruxcli {
 
 namespace {
 
-constexpr OptionDef kJson{"json", false, false};
+constexpr OptionDef kJson{"json", false, false, {}, "print one JSON document (see docs/cli.md)"};
 
 constexpr OptionDef kCommon[] = {
-    {"help", false, false},
-    {"settings-file", true, false},
-    {"verbose", false, false},
+    {"help", false, false, {}, "print this help"},
+    {"settings-file", true, false, "FILE", "use FILE as the settings file"},
+    {"verbose", false, false, {}, "add the library's sentence and system error number"},
 };
 
-std::vector<OptionDef> AddOptions() {
+// The field options of add and set, with --mode and --long-call.
+std::vector<OptionDef> FieldOptions() {
     std::vector<OptionDef> options;
-    for (const TextField& field : AddressFields()) options.push_back({field.option, true, false});
-    options.push_back({"mode", true, false});
-    options.push_back({"long-call", true, false});
+    for (const TextField& field : AddressFields()) {
+        options.push_back({field.option, true, false, "TEXT", field.label});
+    }
+    options.push_back({"mode", true, false, "fax|email|device|none",
+                       "how the address is sent to (add: fax when not given)"});
+    options.push_back({"long-call", true, false, "N", "the long-call value kept with it"});
     return options;
 }
 
@@ -47,20 +51,16 @@ const std::vector<Command>& Table() {
          RunShow},
         {"add", "BOOK --name NAME [--fax NUMBER] [--email ADDRESS] [FIELD OPTIONS]",
          "add an address to a book (the file is created when missing)",
-         "Field options: --name, --honorific, --company, --department, --title, --street,\n"
-         "--city, --state, --postal-code, --country, --work-phone, --home-phone, --fax,\n"
-         "--mobile, --email, --device (a value longer than its field is refused).\n"
-         "--mode fax|email|device|none sets how the address is sent to (default fax);\n"
-         "--long-call N is kept with the address. The book file is saved; the saved\n"
-         "select-dial list is left as it is.",
-         AddOptions(), 1, 1, RunAdd},
+         "Adds an address with the fields given; a value longer than its field is\n"
+         "refused. The book file is saved; the saved select-dial list is left as it is.",
+         FieldOptions(), 1, 1, RunAdd},
         {"set", "BOOK N [FIELD OPTIONS] [--mode fax|email|device|none] [--long-call N]",
          "change fields of address N in place",
          "Changes the fields given of address N and keeps the others; an empty value\n"
-         "empties a field. Field options are those of 'add'. The address keeps its\n"
+         "empties a field. The address keeps its\n"
          "position and nothing is renumbered: the book file is saved, the saved\n"
          "select-dial list and the speed-dial slots are left as they are.",
-         AddOptions(), 2, 2, RunSet},
+         FieldOptions(), 2, 2, RunSet},
         {"delete",
          "BOOK N",
          "delete address N",
@@ -102,13 +102,12 @@ const std::vector<Command>& Table() {
          "add every entry of a contacts source through a provider",
          "Loads a whole contacts source through the library's provider interface\n"
          "(ruxelLoadWAB) and copies its addresses and groups into the book, after the\n"
-         "addresses it holds, then saves the book file.\n"
-         "  --from vcard-dir  the vCard-directory provider: the directories DIR... when\n"
-         "                    given, else the directories the provider finds itself\n"
-         "  --from desktop    the desktop's address book (Evolution Data Server)\n"
-         "  --plugin FILE     the provider plug-in to use instead of the installed one\n"
-         "Prints the count and what was passed over; shows progress on a terminal.",
-         {{"from", true, false}, {"plugin", true, false}},
+         "addresses it holds, then saves the book file. --from vcard-dir reads the\n"
+         "directories DIR... when given, else those the provider finds itself; --from\n"
+         "desktop reads the desktop's address book (Evolution Data Server). Prints the\n"
+         "count and what was passed over; shows progress on a terminal.",
+         {{"from", true, false, "vcard-dir|desktop", "the contacts source"},
+          {"plugin", true, false, "FILE", "the provider plug-in instead of the installed one"}},
          1,
          SIZE_MAX,
          RunImport},
@@ -121,47 +120,39 @@ const std::vector<Command>& Table() {
          "person without a fax number gives one address with its e-mail address and\n"
          "phone numbers. Group cards and cards that cannot be read are passed over and\n"
          "named. Then saves the book file. When any file cannot be read, or holds no\n"
-         "card, nothing is added.\n"
-         "  --literal  read only the first card of each file, literally, as the library's\n"
-         "             own vCard reader does (for files the library wrote)",
-         {{"literal", false, false}},
+         "card, nothing is added.",
+         {{"literal", false, false, {}, "only the first card, read literally as the library does"}},
          2,
          SIZE_MAX,
          RunImportVcard},
         {"export-vcard",
          "BOOK N FILE [--vcard-version 2.1|3.0|4.0]",
          "write address N as a vCard file",
-         "Writes address N to FILE as a vCard file, replacing FILE.\n"
-         "  --vcard-version 2.1  the library's own form (ruxelSaveVCard), the default\n"
-         "  --vcard-version 3.0  RFC 2426, UTF-8, with UID, FN, N, ORG, TITLE, ADR, TEL\n"
-         "                       with TYPE= words and EMAIL, as address books read it\n"
-         "  --vcard-version 4.0  the same as RFC 6350",
-         {{"vcard-version", true, false}},
+         "Writes address N to FILE as a vCard file, replacing FILE. 2.1 is the library's\n"
+         "own form (ruxelSaveVCard); 3.0 (RFC 2426) and 4.0 (RFC 6350) are UTF-8 with UID,\n"
+         "FN, N, ORG, TITLE, ADR, TEL with TYPE= words and EMAIL, as address books read\n"
+         "them.",
+         {{"vcard-version", true, false, "2.1|3.0|4.0", "the vCard version (default 2.1)"}},
          3,
          3,
          RunExportVcard},
         {"send",
-         "BOOK (--to N | --to-group G)... [--mode MODE] [--save] [--json]",
+         "BOOK (--to N | --to-group G)... [--mode MODE] [--prefix-length N] [--max N] [--save] "
+         "[--json]",
          "choose the destinations of a send, list them and check them",
          "Makes the select-dial list from the --to (address) and --to-group (group) options,\n"
          "in the order given, and prints the addresses the send reaches (the member list).\n"
-         "Then checks each destination and prints in words what cannot be used.\n"
-         "  --mode fax     every address with a fax number; the check tests fax numbers\n"
-         "                 (the default)\n"
-         "  --mode email   the addresses that send by e-mail and have an e-mail address;\n"
-         "                 the check tests those\n"
-         "  --mode device  the same for device addresses\n"
-         "  --mode each    each address by its own send mode\n"
-         "  --prefix-length N  characters added to each fax number's length in the check\n"
-         "  --max N        most destinations a check lets pass (default 50)\n"
-         "  --save         write the select-dial list and the destinations to the settings\n"
-         "                 file for the sending component (the book file is not rewritten)",
-         {{"to", true, true},
-          {"to-group", true, true},
-          {"mode", true, false},
-          {"prefix-length", true, false},
-          {"max", true, false},
-          {"save", false, false},
+         "Then checks each destination and prints in words what cannot be used. Mode fax\n"
+         "(the default) reaches every address with a fax number and checks fax numbers;\n"
+         "email the addresses that send by e-mail and have an e-mail address; device the\n"
+         "same for device addresses; each every address by its own send mode. With\n"
+         "--save the book file is not rewritten.",
+         {{"to", true, true, "N", "send to address N (repeatable)"},
+          {"to-group", true, true, "G", "send to group G (repeatable)"},
+          {"mode", true, false, "fax|email|device|each", "what the send reaches and checks"},
+          {"prefix-length", true, false, "N", "characters added to each fax number's length"},
+          {"max", true, false, "N", "most destinations a check lets pass (default 50)"},
+          {"save", false, false, {}, "save the select-dial list and destinations for sending"},
           kJson},
          1,
          1,
@@ -180,7 +171,8 @@ const std::vector<Command>& Table() {
          "fill a speed-dial slot from an address or a group",
          "Copies address N, or the members of group G, of BOOK into slot SLOT (0 to 9) and\n"
          "saves the speed-dial file. The slot keeps its copies when the book changes later.",
-         {{"to", true, false}, {"to-group", true, false}},
+         {{"to", true, false, "N", "copy address N"},
+          {"to-group", true, false, "G", "copy the members of group G"}},
          2,
          2,
          RunSpeedDialSet},
@@ -243,7 +235,22 @@ void PrintFamilyHelp(std::ostream& out, std::string_view family) {
 void PrintCommandHelp(std::ostream& out, const Command& command) {
     out << "usage: ruxelab " << command.name << " " << command.usage << "\n\n"
         << command.summary << (command.summary.ends_with('.') ? "\n" : ".\n") << command.details
-        << "\n";
+        << "\n\noptions:\n";
+    std::vector<OptionDef> options(command.options.begin(), command.options.end());
+    options.insert(options.end(), std::begin(kCommon), std::end(kCommon));
+    // One line per option: its words in a column of 26, then its help (on
+    // the next line when the words are longer).
+    for (const OptionDef& option : options) {
+        std::string words = option.name == "help" ? "-h, --help" : "--" + std::string(option.name);
+        if (option.takesValue) words += " " + std::string(option.value);
+        out << "  " << words;
+        if (words.size() < 26) {
+            out << std::string(26 - words.size(), ' ');
+        } else {
+            out << "\n" << std::string(28, ' ');
+        }
+        out << option.help << "\n";
+    }
 }
 
 }  // namespace ruxcli

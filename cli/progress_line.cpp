@@ -14,12 +14,12 @@ ProgressLine::ProgressLine(std::string what) : what_(Visible(what)) {
     thread_ = std::thread([this] {
         const auto start = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(mutex_);
-        // The first note after a moment: a quick load shows nothing.
-        while (
-            !wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; })) {
+        // At once, then four times a second.
+        do {
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
             Draw(elapsed.count());
-        }
+        } while (
+            !wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; }));
     });
 }
 

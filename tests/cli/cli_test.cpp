@@ -1296,6 +1296,17 @@ TEST_F(CliTest, ImportFromVcardDirectories) {
     EXPECT_EQ(ruxel::test::GroupMembers(loaded->book, 2), (std::vector<uint32_t>{6}));
     // The private configuration directory is gone.
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+    // On a terminal the load shows a progress line on stderr and clears it.
+    const CliRun shown =
+        ruxel::test::RunCliOnTerminal({"import", scene_.dir + "/again.txt", "--from", "vcard-dir",
+                                       work, "--plugin", RUXELAB_VCARD_PLUGIN},
+                                      scene_.dir);
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.err.find("\rloading the vCard directories... 0 s"), std::string::npos)
+        << shown.err;
+    EXPECT_NE(shown.err.find("\r\x1b[K"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.out.find("imported 2 addresses"), std::string::npos) << shown.out;
     unsetenv("TMPDIR");
 
     const CliCase failures[] = {

@@ -4,7 +4,7 @@ if(TARGET test_cli)
                                   ${CMAKE_CURRENT_SOURCE_DIR}/cli/json_check.cpp)
   add_dependencies(test_cli ruxelab_cli)
   # The tests parse the program's JSON with a strict parser of their own.
-  target_link_libraries(test_cli PRIVATE nlohmann_json::nlohmann_json)
+  target_link_libraries(test_cli PRIVATE nlohmann_json::nlohmann_json util)
   target_compile_definitions(test_cli PRIVATE
     RUXELAB_CLI_PATH="$<TARGET_FILE:ruxelab_cli>"
     RUXELAB_CLI_VERSION="${PROJECT_VERSION}")

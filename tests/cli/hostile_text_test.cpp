@@ -225,4 +225,84 @@ INSTANTIATE_TEST_SUITE_P(Locales, HostileTextTest, ::testing::Values("C.UTF-8", 
                              return std::string(info.param == std::string("C") ? "C" : "CUtf8");
                          });
 
+// Text in other code pages: the program reads the book by the locale's code
+// page (here Latin-1 and Shift_JIS locales made for the test with
+// localedef), so JSON gives the right characters, plain output passes the
+// book's own bytes, and cards read as UTF-8 are stored in the code page.
+class CodePageTest : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ruxcp-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        setenv("WINDIR", dir_.c_str(), 1);
+        for (const char* locale : {"de_DE -f ISO-8859-1 ", "ja_JP -f SHIFT_JIS "}) {
+            const std::string name =
+                std::string(locale).substr(0, 5) +
+                (std::string(locale).find("SHIFT") != std::string::npos ? ".SJIS" : ".ISO-8859-1");
+            const std::string command = "localedef --no-warnings=ascii -i " + std::string(locale) +
+                                        dir_ + "/" + name + " >/dev/null 2>&1";
+            if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot make " << name;
+        }
+        setenv("LOCPATH", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        unsetenv("LOCPATH");
+        unsetenv("LC_ALL");
+        unsetenv("WINDIR");
+    }
+    std::string dir_;
+};
+
+TEST_F(CodePageTest, OutputAndImportFollowTheLocalesCodePage) {
+    struct Case {
+        const char* locale;
+        std::string stored;  // the name's bytes in the book
+        std::string utf8;    // JSON's "name"
+        std::string hex;     // "name_hex", empty when it decodes
+        std::string shown;   // plain output
+        std::string card;    // a card's FN, UTF-8
+        std::string kept;    // the bytes import-vcard stores for it
+    };
+    const Case cases[] = {
+        {"de_DE.ISO-8859-1", "M\xfcller\x9b", "M\xc3\xbcller\xc2\x9b", "", "M\xfcller\\u009b",
+         "J\xc3\xb6rg \xe6\x97\xa5", "J\xf6rg ?"},
+        {"ja_JP.SJIS", "\x93\xfa\x96\x7b\x80", "\xe6\x97\xa5\xe6\x9c\xac\xef\xbf\xbd", "93fa967b80",
+         "\x93\xfa\x96\x7b\\x80", "J\xc3\xb6rg \xe6\x97\xa5", "J?rg \x93\xfa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const std::string book = dir_ + "/" + c.locale + ".txt";
+        {
+            ruxel::test::BookHandle handle;
+            const AddrData a = ruxel::test::MakeAddress(c.stored, "1", "", RUXEL_SEND_FAX);
+            ASSERT_EQ(ruxelAddAddrData(handle, &a), RUXEL_OK);
+            ASSERT_EQ(ruxelSaveAddrBookEx(handle, book.c_str(), RUXEL_SAVE_BOOK), RUXEL_OK);
+        }
+        setenv("LC_ALL", c.locale, 1);
+        const CliRun json = RunCli({"list", book, "--json"}, dir_);
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        const nlohmann::json doc = nlohmann::json::parse(json.out);
+        EXPECT_EQ(doc["addresses"][0]["name"].get<std::string>(), c.utf8);
+        EXPECT_EQ(doc["addresses"][0].value("name_hex", ""), c.hex);
+
+        const CliRun plain = RunCli({"show", book, "0"}, dir_);
+        ASSERT_EQ(plain.exitCode, 0) << plain.err;
+        EXPECT_NE(plain.out.find("  name: " + c.shown + "\n"), std::string::npos) << plain.out;
+
+        const std::string card = dir_ + "/card.vcf";
+        std::ofstream(card, std::ios::binary) << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" << c.card
+                                              << "\r\nTEL;TYPE=fax:2\r\nEND:VCARD\r\n";
+        const CliRun imported = RunCli({"import-vcard", book, card}, dir_);
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        unsetenv("LC_ALL");
+        ruxel::test::BookHandle loaded;
+        ASSERT_EQ(ruxelLoadAddrBookEx(loaded, book.c_str(), 0), RUXEL_OK);
+        AddrData a;
+        ASSERT_EQ(ruxelGetAddrData(loaded, 1, &a), RUXEL_OK);
+        EXPECT_EQ(std::string(a.Name), c.kept);
+    }
+}
+
 }  // namespace

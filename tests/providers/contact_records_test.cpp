@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "card_reader.h"
 #include "contact_file.h"
 #include "providers/vcard_dir_harness.h"
 
@@ -41,6 +42,19 @@ TEST(ContactFile, EveryCardOfAFileAndTheReasonForOneThatGivesNothing) {
     ASSERT_EQ(file.unreadable.size(), 1u);
     EXPECT_EQ(file.unreadable[0].position, 1u);
     EXPECT_FALSE(file.unreadable[0].reason.empty());
+}
+
+TEST(ContactFile, CardsPastTheCapOfAFileAreNotRead) {
+    std::string bytes;
+    for (std::size_t i = 0; i < vcarddir::kMaxCardsPerFile + 3; ++i) {
+        bytes += "BEGIN:VCARD\r\nFN:n" + std::to_string(i) + "\r\nEND:VCARD\r\n";
+    }
+    const vcarddir::FileContacts file = vcarddir::ReadContacts(bytes);
+    ASSERT_EQ(file.contacts.size(), vcarddir::kMaxCardsPerFile);
+    EXPECT_EQ(file.contacts.back().fields[vcarddir::kDisplayName],
+              "n" + std::to_string(vcarddir::kMaxCardsPerFile - 1));
+    ASSERT_EQ(file.unreadable.size(), 1u);
+    EXPECT_EQ(file.unreadable[0].position, vcarddir::kMaxCardsPerFile);
 }
 
 TEST(ContactRecords, BusinessHomeAndMailViewsCarryTheirOwnFields) {

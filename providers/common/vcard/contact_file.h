@@ -1,5 +1,7 @@
 // The contacts one vCard file holds: every card of the file mapped onto the
-// fields of a contact, and for each card that gives no contact the reason.
+// fields of a contact, and for each card that gives no contact the reason
+// (a card without any property; the cards past the cap of one file, named
+// once by the first of them).
 #pragma once
 
 #include <cstddef>

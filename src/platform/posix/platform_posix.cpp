@@ -130,6 +130,8 @@ bool IsBareFileName(std::string_view path) { return path.find('/') == std::strin
 
 int32_t LastOsError() { return errno; }
 
+void ClearOsError() { errno = 0; }
+
 bool IsMissingError(int32_t error) { return error == ENOENT || error == ENOTDIR; }
 bool IsLockedError(int32_t error) { return error == EWOULDBLOCK || error == EAGAIN; }
 bool IsDirectoryError(int32_t error) { return error == EISDIR; }

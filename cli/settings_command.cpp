@@ -6,6 +6,7 @@
 
 #include "book_session.h"
 #include "commands.h"
+#include "directory_discovery.h"
 #include "errors.h"
 #include "file_locations.h"
 #include "ini_reader.h"
@@ -120,12 +121,68 @@ Json SettingsJson(const SettingsView& view) {
     return json;
 }
 
+// The card directories the vCard-directory provider would read, and what
+// keeps it from reading them.
+struct CardDirectoriesView {
+    vcarddir::DirectoryList list;
+    std::optional<vcarddir::DirectoryFailure> failure;
+};
+
+CardDirectoriesView ReadCardDirectories() {
+    CardDirectoriesView view;
+    view.list = vcarddir::DiscoverDirectories();
+    view.failure = vcarddir::CheckDirectories(view.list);
+    return view;
+}
+
+void PrintCardDirectories(std::ostream& out, const CardDirectoriesView& view) {
+    out << "vCard directories (read by the vCard-directory provider):";
+    if (view.list.directories.empty() && !view.failure) out << " none";
+    out << "\n";
+    for (const vcarddir::CardDirectory& d : view.list.directories) {
+        out << "  " << Visible(d.path.empty() ? d.written + " (not usable)" : d.path) << " ("
+            << vcarddir::SourceName(d.source);
+        if (!d.origin.empty() && d.origin != vcarddir::SourceName(d.source)) {
+            out << ", " << Visible(d.origin);
+        }
+        out << ")\n";
+    }
+    if (view.failure) {
+        out << "  a load fails: " << Visible(view.failure->reason) << "\n";
+    }
+}
+
+Json CardDirectoriesJson(const CardDirectoriesView& view) {
+    Json json = Json::object();
+    Json directories = Json::array();
+    for (const vcarddir::CardDirectory& d : view.list.directories) {
+        Json entry = Json::object();
+        PutText(entry, "path", d.path);
+        PutText(entry, "written", d.written);
+        entry["source"] = vcarddir::SourceName(d.source);
+        PutText(entry, "origin", d.origin);
+        directories.push_back(std::move(entry));
+    }
+    json["directories"] = std::move(directories);
+    if (view.failure) {
+        Json failure = Json::object();
+        PutText(failure, "path", view.failure->path);
+        failure["error"] = view.failure->error;
+        PutText(failure, "reason", view.failure->reason);
+        json["failure"] = std::move(failure);
+    } else {
+        json["failure"] = nullptr;
+    }
+    return json;
+}
+
 }  // namespace
 
 int RunSettingsShow(const Arguments& args, std::ostream& out) {
     const DataDirectory dir = LibraryDirectory();
     const ProviderChoice provider = ConfiguredProvider();
     const SettingsView settings = ReadSettings();
+    const CardDirectoriesView cardDirectories = ReadCardDirectories();
     BookSession book;
     const bool speedDialExists = LoadSpeedDialFile(book.Handle());
     const std::vector<SpeedDialSlot> slots = ReadSpeedDialSlots(book.Handle());
@@ -147,6 +204,7 @@ int RunSettingsShow(const Arguments& args, std::ostream& out) {
         providerJson["state"] = provider.state;
         PutText(providerJson, "library", provider.library.empty() ? "WAB32.DLL" : provider.library);
         json["provider"] = std::move(providerJson);
+        json["vcard_directories"] = CardDirectoriesJson(cardDirectories);
         PrintJson(out, json);
         return kExitSuccess;
     }
@@ -154,6 +212,7 @@ int RunSettingsShow(const Arguments& args, std::ostream& out) {
     out << "provider "
         << (provider.library.empty() ? "WAB32.DLL (the fallback name)" : provider.library)
         << " (setting " << provider.settingPath << ": " << provider.state << ")\n";
+    PrintCardDirectories(out, cardDirectories);
     PrintSettings(out, settings);
     out << "speed-dial file " << SpeedDialFilePath()
         << (speedDialExists ? ":\n" : " (not there yet):\n");

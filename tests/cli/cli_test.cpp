@@ -77,6 +77,7 @@ class CliTest : public ::testing::Test {
         const char* old = getenv("WINDIR");
         hadWindir_ = old != nullptr;
         if (hadWindir_) oldWindir_ = old;
+        if (const char* home = getenv("HOME")) oldHome_ = home;
     }
 
     void TearDown() override {
@@ -176,6 +177,7 @@ class CliTest : public ::testing::Test {
 
     Scene scene_;
     std::string oldWindir_;
+    std::string oldHome_;
     bool hadWindir_ = false;
 };
 
@@ -1342,5 +1344,62 @@ TEST_F(CliTest, ImportFromVcardDirectories) {
     unsetenv("RUXELAB_CONFIG_DIR");
 }
 #endif
+
+// settings show lists the card directories the vCard-directory provider
+// would read, where each came from, and why a load would fail.
+TEST_F(CliTest, SettingsShowListsTheCardDirectories) {
+    MakeScene();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string home = scene_.dir + "/home";
+    std::filesystem::create_directories(home + "/cfg/khard");
+    std::filesystem::create_directories(home + "/cfg/vdirsyncer");
+    std::filesystem::create_directories(home + "/books/work");
+    std::ofstream(home + "/cfg/khard/khard.conf")
+        << "[addressbooks]\n[[work]]\npath = ~/books/work\n[[gone]]\npath = ~/books/gone\n";
+    std::ofstream(home + "/cfg/vdirsyncer/config")
+        << "[storage cards]\ntype = \"filesystem\"\npath = \"" << home
+        << "/synced\"\nfileext = \".vcf\"\n";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
+    unsetenv("RUXELAB_VCARD_DIRS");
+
+    const CliRun plain = Run({"settings", "show"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    for (const std::string& line :
+         {std::string("vCard directories (read by the vCard-directory provider):\n"),
+          "  " + home + "/books/work (khard, " + home + "/cfg/khard/khard.conf [[work]])\n",
+          "  " + home + "/books/gone (khard, ", "  " + home + "/synced (vdirsyncer, ",
+          "  a load fails: the directory " + home + "/books/gone"}) {
+        EXPECT_NE(plain.out.find(line), std::string::npos) << line << "\n" << plain.out;
+    }
+
+    const CliRun json = Run({"settings", "show", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_TRUE(ruxel::test::IsJsonDocument(json.out)) << json.out;
+    EXPECT_NE(json.out.find("\"vcard_directories\":{\"directories\":[{\"path\":\"" + home +
+                            "/books/work\",\"written\":\"~/books/work\",\"source\":\"khard\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"failure\":{\"path\":\"" + home + "/books/gone\",\"error\":2,"),
+              std::string::npos)
+        << json.out;
+
+    // The variable wins over every file; an existing directory is no failure.
+    setenv("RUXELAB_VCARD_DIRS", (home + "/books/work").c_str(), 1);
+    const CliRun variable = Run({"settings", "show", "--json"});
+    EXPECT_NE(
+        variable.out.find("\"directories\":[{\"path\":\"" + home + "/books/work\",\"written\":\"" +
+                          home + "/books/work\",\"source\":\"RUXELAB_VCARD_DIRS\""),
+        std::string::npos)
+        << variable.out;
+    EXPECT_NE(variable.out.find("\"failure\":null}"), std::string::npos) << variable.out;
+    unsetenv("RUXELAB_VCARD_DIRS");
+    unsetenv("XDG_CONFIG_HOME");
+    if (oldHome_.empty()) {
+        unsetenv("HOME");
+    } else {
+        setenv("HOME", oldHome_.c_str(), 1);
+    }
+}
 
 }  // namespace

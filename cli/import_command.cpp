@@ -11,6 +11,7 @@
 
 #include "book_session.h"
 #include "commands.h"
+#include "directory_discovery.h"
 #include "errors.h"
 #include "progress_line.h"
 #include "provider_session.h"
@@ -75,35 +76,31 @@ int RunImport(const Arguments& args, std::ostream& out) {
     const std::string plugin = args.Value("plugin").value_or(std::string(RUXELAB_PLUGIN_DIR) + "/" +
                                                              std::string(source.plugin));
 
+    // The provider reads the directories given instead of its own list (the
+    // variable lives as long as this process).
+    if (!dirs.empty()) setenv("RUXELAB_VCARD_DIRS", DirectoryList(dirs).c_str(), 1);
+    ProviderSession provider(plugin);
+    // Without directories it reads those it finds; say first why it could
+    // not, in the words of its own check.
+    if (dirs.empty() && source.name == "vcard-dir") {
+        if (const auto failure = vcarddir::CheckDirectories(vcarddir::DiscoverDirectories())) {
+            throw CommandError("cannot import: " + failure->reason);
+        }
+    }
     BookSession target;
     target.Load(path, false);  // a file that is not a book is refused before any load
     BookSession loaded;
-    {
-        // The provider reads the directories given instead of its own list.
-        const bool setDirs = !dirs.empty();
-        const char* oldDirs = getenv("RUXELAB_VCARD_DIRS");
-        const std::string kept = oldDirs != nullptr ? oldDirs : "";
-        if (setDirs) setenv("RUXELAB_VCARD_DIRS", DirectoryList(dirs).c_str(), 1);
-        ProviderSession provider(plugin);
-        ProgressLine progress("loading " + std::string(source.words));
-        const int32_t status = provider.Load(loaded.Handle());
-        progress.Stop();
-        if (setDirs) {
-            if (oldDirs != nullptr) {
-                setenv("RUXELAB_VCARD_DIRS", kept.c_str(), 1);
-            } else {
-                unsetenv("RUXELAB_VCARD_DIRS");
-            }
-        }
-        // Entries that found no memory are passed over with a failure status;
-        // what was loaded is still copied.
-        if (status != RUXEL_OK && loaded.AddressCount() == 0 && loaded.GroupCount() == 0) {
-            CheckStatus(status, "cannot load " + std::string(source.words));
-        }
-        if (status != RUXEL_OK) {
-            out << "some entries of " << source.words
-                << " were passed over: " << ruxelStatusName(status) << " (" << status << ")\n";
-        }
+    ProgressLine loading("loading " + std::string(source.words));
+    const int32_t status = provider.Load(loaded.Handle());
+    loading.Stop();
+    // Entries that found no memory are passed over with a failure status;
+    // what was loaded is still copied.
+    if (status != RUXEL_OK && loaded.AddressCount() == 0 && loaded.GroupCount() == 0) {
+        CheckStatus(status, "cannot load " + std::string(source.words));
+    }
+    if (status != RUXEL_OK) {
+        out << "some entries of " << source.words
+            << " were passed over: " << ruxelStatusName(status) << " (" << status << ")\n";
     }
 
     const uint32_t offset = target.AddressCount();

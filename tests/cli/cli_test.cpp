@@ -1327,6 +1327,13 @@ TEST_F(CliTest, ImportFromVcardDirectories) {
          {},
          {"ruxelab: {dir}/none.so: cannot use the provider plug-in: No such file or directory\n"},
          [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+        {"a configured directory that is not there",
+         {},
+         {"import", "{book}", "--from", "vcard-dir", "--plugin", RUXELAB_VCARD_PLUGIN},
+         1,
+         {},
+         {"ruxelab: cannot import: the directory /nonexistent/cards"},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
         {"an unknown source",
          {},
          {"import", "{book}", "--from", "ldap"},
@@ -1340,7 +1347,9 @@ TEST_F(CliTest, ImportFromVcardDirectories) {
          {},
          {"directories are given only with --from vcard-dir"}},
     };
+    setenv("RUXELAB_VCARD_DIRS", "/nonexistent/cards", 1);
     for (const CliCase& c : failures) Check(c);
+    unsetenv("RUXELAB_VCARD_DIRS");
     unsetenv("RUXELAB_CONFIG_DIR");
 }
 #endif

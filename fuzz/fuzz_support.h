@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "platform/platform.h"
 #include "ruxelab.h"
 
 namespace ruxel::fuzz {
@@ -106,8 +107,9 @@ inline std::string Folded(std::string_view name) {
 }
 
 // One directory per process, made at first use and removed at exit. It lies
-// in $TMPDIR when set, else in /dev/shm (file syncs cost nothing there),
-// else in /tmp. WINDIR points into it, so nothing of the user is reached.
+// in $TMPDIR when set, else in /dev/shm, else in /tmp. WINDIR points into
+// it, so nothing of the user is reached. Its files are scratch: the file
+// layer skips its syncs to the disk from then on.
 class Scratch {
  public:
     static Scratch& Get() {
@@ -144,6 +146,7 @@ class Scratch {
         Require(::mkdtemp(pattern.data()) != nullptr, "scratch directory made");
         dir_ = pattern;
         ::setenv("WINDIR", dir_.c_str(), 1);
+        ruxel::platform::SkipDiskSyncs(true);
     }
     ~Scratch() {
         std::error_code ec;

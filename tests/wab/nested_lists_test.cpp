@@ -495,20 +495,20 @@ double Median(std::vector<double> v) {
 
 TEST_F(NestedListsScale, ARingOfListsCostsWhatAChainOfTheSameSizeCosts) {
     // Once only the first list of a cycle kept its expansion, and each other
-    // list walked the whole ring again: 2,000 lists took 34 s.
-    std::vector<double> chain;
-    std::vector<double> ring;
-    for (int round = 0; round < 3; ++round) {
-        chain.push_back(LoadRing(*this, 2000, false));
-        ring.push_back(LoadRing(*this, 2000, true));
-        ASSERT_LT(ring.back(), 20 * chain.back() + 1.0) << "chain " << chain.back() << " s";
+    // list walked the whole ring again: 1,000 lists took 8.4 s, 2,000 took
+    // 34 s, against 0.03 s and 0.06 s for the chains. Timed in turns, the
+    // median of three each.
+    for (const int n : {1000, 2000}) {
+        std::vector<double> chain;
+        std::vector<double> ring;
+        for (int round = 0; round < 3; ++round) {
+            chain.push_back(LoadRing(*this, n, false));
+            ring.push_back(LoadRing(*this, n, true));
+            ASSERT_LT(ring.back(), 20 * chain.back() + 1.0) << n << ": chain " << chain.back();
+        }
+        EXPECT_LT(Median(ring), 3 * Median(chain) + 0.1)
+            << n << ": chain " << Median(chain) << " s, ring " << Median(ring) << " s";
     }
-    EXPECT_LT(Median(ring), 3 * Median(chain) + 0.1)
-        << "chain " << Median(chain) << " s, ring " << Median(ring) << " s";
-    std::vector<double> larger;
-    for (int round = 0; round < 3; ++round) larger.push_back(LoadRing(*this, 4000, true));
-    EXPECT_LT(Median(larger), 2.5 * Median(ring) + 0.1)
-        << "ring of 2,000 " << Median(ring) << " s, of 4,000 " << Median(larger) << " s";
 }
 
 TEST_F(NestedListsScale, ThirtyListsThatAllContainEachOtherLoadAtOnce) {

@@ -123,7 +123,7 @@ void CheckOne(std::string_view bytes, bool roundTrip) {
                     std::memcmp(a.Members, b.Members, sizeof a.Members) == 0,
                 "group members kept");
         if (roundTrip && ruxel::FieldText(a.Name).find(':') == std::string_view::npos) {
-            Require(ruxel::FieldText(a.Name) == ruxel::FieldText(b.Name), "group name kept");
+            Require(ruxel::fuzz::Same(a.Name, b.Name), "group name kept");
         }
     }
     if (roundTrip) {

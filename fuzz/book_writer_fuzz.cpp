@@ -26,6 +26,7 @@
 namespace {
 
 using ruxel::AddrField;
+using ruxel::fuzz::Blanked;
 using ruxel::fuzz::Require;
 using ruxel::fuzz::Scratch;
 
@@ -52,17 +53,6 @@ class Input {
  private:
     std::string_view bytes_;
 };
-
-// Text with each CR LF, lone CR or lone LF as one blank.
-std::string Blanked(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-        out.push_back(text[i] == '\r' || text[i] == '\n' ? ' ' : text[i]);
-        if (crlf) ++i;
-    }
-    return out;
-}
 
 std::string_view TextIn(const AddrData& r, AddrField f) {
     const auto& info = ruxel::kAddrFields[static_cast<std::size_t>(f)];

@@ -191,13 +191,5 @@ void CheckOne(std::string_view bytes, bool fields) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::Utf8);
-    CheckOne(bytes, true);
-    // Double-byte text: a lead byte at the end of a field may swallow the
-    // separator after it, so only the numbers, members and counts hold.
-    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::ShiftJis);
-    CheckOne(bytes, false);
-    ruxel::platform::ClearCodePageOverride();
-    return 0;
+    return ruxel::fuzz::CheckUnderBothCodePages(data, size, CheckOne);
 }

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +100,21 @@ inline void CheckCardRoundTrip(const AddrData& first, const AddrData& second, bo
         Require(first.LongCall == second.LongCall, "long call kept");
         if (first.SendMode != 0) Require(first.SendMode == second.SendMode, "send mode kept");
     }
+}
+
+// Runs check on the input under UTF-8 (full: true) and under Shift-JIS
+// (full: false). In double-byte text separators are searched by characters,
+// and a lead byte at the end of a field may swallow the separator the
+// writer puts after it, so there the fields are not compared.
+template <typename Check>
+inline int CheckUnderBothCodePages(const uint8_t* data, size_t size, Check check) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::Utf8);
+    check(bytes, true);
+    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::ShiftJis);
+    check(bytes, false);
+    ruxel::platform::ClearCodePageOverride();
+    return 0;
 }
 
 // A name with its ASCII letters in lower case, as INI names are compared.

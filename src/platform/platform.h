@@ -200,6 +200,10 @@ struct Hooks {
     // called.
     void (*writerLocked)(const char* path, void* context) = nullptr;
     void* writerLockedContext = nullptr;
+    // Set by a test: the file layer asks for no write-out to the disk (no
+    // fsync, no flush of the system's buffers); files are otherwise written
+    // and renamed as ever.
+    std::atomic<bool> skipDiskSyncs{false};
 };
 
 Hooks& TestHooks();
@@ -223,6 +227,11 @@ void FailNthFileOp(FileOp op, uint64_t n, int32_t error);
 void ClearFileOpFailures();
 // Operations of kind op since it was last armed or cleared.
 uint64_t FileOpCount(FileOp op);
+// Makes the file layer skip its syncs to the disk (tests that write many
+// files and never crash the machine); false goes back to syncing. A sync
+// still counts as an operation and an armed failure still fails it.
+void SkipDiskSyncs(bool skip);
+bool DiskSyncsSkipped();
 // The file layer's one place for its operations: counts one of kind op and
 // returns the error the armed hook fails it with (kIoError when armed with
 // 0), or 0. Threads count at the same time: the operation that reaches the

@@ -86,6 +86,7 @@ DWORD SysWriteAll(void* h, const char* data, std::size_t bytes) {
 
 DWORD SysFlushToDisk(void* h) {
     if (const DWORD e = Injected(FileOp::Sync)) return e;
+    if (DiskSyncsSkipped()) return 0;
     return FlushFileBuffers(AsHandle(h)) ? 0 : GetLastError();
 }
 

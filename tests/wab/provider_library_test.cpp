@@ -12,10 +12,12 @@
 #include <string>
 
 #include "platform/library.h"
-#include "platform/link_test_util.h"
 #include "platform/platform.h"
 #include "platform/wide_text.h"
 #include "support/env_scope.h"
+#ifndef _WIN32
+#include "platform/link_test_util.h"
+#endif
 
 namespace {
 

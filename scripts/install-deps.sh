@@ -22,7 +22,8 @@ else
         "$@")
 fi
 if [ "$win32" -eq 1 ]; then
-    wanted+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
+    wanted+=(g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386
+             googletest lld llvm)
 fi
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

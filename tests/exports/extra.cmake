@@ -23,3 +23,17 @@ add_test(NAME c_abi COMMAND c_abi_test)
 
 # The out-of-memory walk (its own program).
 include(${CMAKE_CURRENT_SOURCE_DIR}/exports/oom_walk.cmake)
+
+if(WIN32)
+  # A host that loads and frees the DLL thousands of times in one process.
+  # 3,000 cycles take about 20 s under Wine (10,000: about 70 s).
+  set(RUXELAB_RELOAD_CYCLES 3000 CACHE STRING "Load and free cycles of the dll_reload test")
+  add_executable(dll_reload ${CMAKE_CURRENT_SOURCE_DIR}/exports/win32/dll_reload.cpp)
+  target_link_libraries(dll_reload PRIVATE ruxelab_test_support GTest::gtest_main psapi)
+  target_compile_options(dll_reload PRIVATE ${RUXELAB_WARNINGS})
+  target_compile_definitions(dll_reload PRIVATE RUXELAB_DLL="$<TARGET_FILE:ruxelab>")
+  add_dependencies(dll_reload ruxelab)
+  add_test(NAME dll_reload COMMAND dll_reload)
+  set_tests_properties(dll_reload PROPERTIES TIMEOUT 600
+    ENVIRONMENT "RUXELAB_RELOAD_CYCLES=${RUXELAB_RELOAD_CYCLES}")
+endif()

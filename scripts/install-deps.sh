@@ -3,9 +3,10 @@
 # and testing ruxelab, and says what it installs.
 # Usage: scripts/install-deps.sh [--build-only | --win32] [extra-package ...]
 #   --build-only  only what building the library and the example needs
-#   --win32       adds the 32-bit Windows cross toolchain, Wine and GoogleTest's
-#                 sources (built with that toolchain), with the i386
-#                 architecture that Wine's 32-bit half needs
+#   --win32       adds the 32-bit Windows cross toolchain (both thread models),
+#                 Wine and GoogleTest's sources (built with that toolchain), with
+#                 the i386 architecture that Wine's 32-bit half needs, and
+#                 llvm-dlltool, clang and lld-link for the MSVC import library
 set -euo pipefail
 
 win32=0
@@ -23,7 +24,7 @@ else
 fi
 if [ "$win32" -eq 1 ]; then
     wanted+=(g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386
-             googletest lld llvm)
+             googletest clang lld llvm)
 fi
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

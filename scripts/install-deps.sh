@@ -19,7 +19,7 @@ else
         shift
     fi
     wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind pkg-config khard clang-format
-        xvfb xdotool zenity imagemagick evolution-data-server libebook1.2-dev dbus-daemon
+        xvfb xdotool zenity imagemagick fonts-wqy-microhei evolution-data-server libebook1.2-dev dbus-daemon
         "$@")
 fi
 if [ "$win32" -eq 1 ]; then

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/file_test_util.h"
 #include "ruxelab.h"
@@ -146,6 +148,66 @@ int CyclesWanted() {
     const char* text = std::getenv("RUXELAB_RELOAD_CYCLES");
     const int n = text != nullptr ? std::atoi(text) : 0;
     return n > 100 ? n : 3000;
+}
+
+// Address space taken in large pieces, so that only allocations smaller
+// than a piece can succeed while it is held.
+class AddressSpaceSqueeze {
+ public:
+    explicit AddressSpaceSqueeze(SIZE_T piece) {
+        for (;;) {
+            void* p = VirtualAlloc(nullptr, piece, MEM_RESERVE, PAGE_NOACCESS);
+            if (p == nullptr) break;
+            held_.push_back(p);
+        }
+    }
+    ~AddressSpaceSqueeze() {
+        for (void* p : held_) VirtualFree(p, 0, MEM_RELEASE);
+    }
+    AddressSpaceSqueeze(const AddressSpaceSqueeze&) = delete;
+    AddressSpaceSqueeze& operator=(const AddressSpaceSqueeze&) = delete;
+
+ private:
+    std::vector<void*> held_;
+};
+
+// A load whose settings file holds a line too long for the memory left
+// throws inside the library (and is reported as -21105): the first
+// exception of a load makes the runtime take a thread-local slot, which
+// the unload must give back.
+TEST(DllReload, LoadsThatFailForWantOfMemoryLeaveNoSlotBehind) {
+    TempDir dir;
+    const std::string settings = dir / "settings.ini";
+    {
+        std::ofstream out(settings, std::ios::binary);
+        out << "[DIALLIST]\r\nLIST=";
+        const std::string chunk(1 << 20, '7');
+        for (int i = 0; i < 48; ++i) out << chunk;
+        out << "\r\n";
+    }
+    const std::string bookPath = dir / "book.txt";
+    DWORD slotAfterFirst = 0;
+    for (int i = 0; i < 40; ++i) {
+        HMODULE module = LoadLibraryA(RUXELAB_DLL);
+        ASSERT_NE(module, nullptr);
+        Exports e;
+        ASSERT_TRUE(FindAll(module, e));
+        e.setSettings(settings.c_str());
+        AddrBook* book = nullptr;
+        ASSERT_EQ(e.init(&book), RUXEL_OK);
+        int32_t status = 0;
+        {
+            const AddressSpaceSqueeze squeeze(16u << 20);
+            status = e.load(book, bookPath.c_str());
+        }
+        e.exit(book);
+        ASSERT_TRUE(FreeLibrary(module));
+        ASSERT_EQ(status, RUXEL_E_ALLOC_SELECT_DIAL) << "cycle " << i;
+        const DWORD slot = Measure().tlsIndex;
+        ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+        if (i == 0) slotAfterFirst = slot;
+        EXPECT_EQ(slot, slotAfterFirst) << "cycle " << i;
+    }
 }
 
 TEST(DllReload, EveryLoadStartsFromTheInitialState) {

@@ -57,8 +57,9 @@ foreach(i RANGE ${last})
   endif()
 endforeach()
 
-# DLLs that every Windows installation has in its system directory.
-set(system_dlls kernel32.dll advapi32.dll user32.dll msvcrt.dll ntdll.dll)
+# The DLLs of Windows itself that the library needs; no user32 either (it
+# would make every host load the windowing system).
+set(system_dlls kernel32.dll advapi32.dll msvcrt.dll)
 if(NOT imports)
   message(FATAL_ERROR "no import table found in ${LIBRARY}")
 endif()

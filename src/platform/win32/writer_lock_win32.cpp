@@ -27,11 +27,17 @@ std::string WriterLock::NameFor(const char* path) {
     std::vector<wchar_t> full(fullLength);
     const DWORD written = GetFullPathNameW(wide.data(), fullLength, full.data(), nullptr);
     if (written == 0 || written >= fullLength) return {};
-    CharUpperBuffW(full.data(), written);
+    // The system's case mapping (the one of the file system's names, close
+    // enough for a lock's name), from kernel32 rather than user32.
+    std::vector<wchar_t> upper(written);
+    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, full.data(), static_cast<int>(written),
+                     upper.data(), static_cast<int>(written)) != static_cast<int>(written)) {
+        return {};
+    }
     // FNV-1a over the UTF-16 units: a name of fixed length for any path.
     uint64_t hash = 14695981039346656037ull;
     for (DWORD i = 0; i < written; ++i) {
-        hash ^= static_cast<uint16_t>(full[i]);
+        hash ^= static_cast<uint16_t>(upper[i]);
         hash *= 1099511628211ull;
     }
     char name[64];

@@ -64,8 +64,10 @@ BOOL SystemTlsFree(DWORD slot) { return SystemFunction<BOOL(WINAPI*)(DWORD)>("Tl
 void ReleaseLeftovers();
 
 // Registers the release at the first creation: every owner that gives its
-// resource back itself registers its own exit function later, so the
-// release runs after all of them.
+// resource back itself makes it in its constructor and registers its
+// destructor after that, so the release runs after all of them. (The first
+// creation is the unwinder's, during the frame registration that precedes
+// the registration of its own undoing.)
 void RegisterReleaseOnce(RuntimeResources& runtime) {
     if (runtime.releaseRegistered) return;
     runtime.releaseRegistered = true;
@@ -135,14 +137,16 @@ BOOL WINAPI FreeNotedSlot(DWORD slot) {
 void ReleaseLeftovers() {
     RuntimeResources& runtime = Runtime();
     if (runtime.processEnding) return;
-    RecordLock hold;
-    for (void*& entry : runtime.semaphores) {
-        if (entry != nullptr) SystemCloseHandle(entry);
-        entry = nullptr;
-    }
-    for (uint32_t& entry : runtime.slots) {
-        if (entry != RuntimeResources::kNoSlot) SystemTlsFree(entry);
-        entry = RuntimeResources::kNoSlot;
+    {
+        RecordLock hold;
+        for (void*& entry : runtime.semaphores) {
+            if (entry != nullptr) SystemCloseHandle(entry);
+            entry = nullptr;
+        }
+        for (uint32_t& entry : runtime.slots) {
+            if (entry != RuntimeResources::kNoSlot) SystemTlsFree(entry);
+            entry = RuntimeResources::kNoSlot;
+        }
     }
     __gnu_cxx::__freeres();
 }

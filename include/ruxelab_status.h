@@ -25,7 +25,7 @@
     X(RUXEL_PICKER_CANCELLED, 1, "The recipient dialog of ruxelOpenWAB reported failure or was cancelled; this is not an error.") \
     X(RUXEL_E_NOT_FOUND, -2, "Internal: a group to check is out of range, or the import's duplicate set cannot allocate its first entry.") \
     X(RUXEL_E_FILE_OPEN, -11101, "The address-book file, a vCard file or the settings file cannot be opened or read in the requested mode; ruxelGetLastError gives the system error.") \
-    X(RUXEL_E_WAB_OPEN, -11102, "The open entry point of the address-book provider reported failure.") \
+    X(RUXEL_E_WAB_OPEN, -11102, "The open entry point of the address-book provider reported failure; ruxelGetLastError gives the system error the provider left, when it left one.") \
     X(RUXEL_E_SPEED_DIAL_OPEN, -11103, "The speed-dial file cannot be opened, created or read to its end.") \
     X(RUXEL_E_FILE_WRITE, -11104, "A file could not be written completely and its previous content was kept; ruxelGetLastError gives the system error.") \
     X(RUXEL_E_END_OF_FILE, -12101, "Internal: no further line can be read from the file.") \
@@ -160,8 +160,14 @@
 extern "C" {
 #endif
 
-/* The name of a status code ("RUXEL_E_FILE_OPEN" for -11101), or a null
- * pointer for a value that is not a status code of this library. */
+/* The texts that ruxelStatusName and ruxelStatusText give for a value that
+ * is not a status code of this library: neither ever returns a null pointer,
+ * so printf("%s", ruxelStatusText(rc)) is always safe. */
+#define RUXEL_STATUS_UNKNOWN_NAME "unknown status"
+#define RUXEL_STATUS_UNKNOWN_TEXT "This value is not a status code of ruxelab."
+
+/* The name of a status code ("RUXEL_E_FILE_OPEN" for -11101), or
+ * RUXEL_STATUS_UNKNOWN_NAME for a value that is not one. */
 static inline const char* ruxelStatusName(int32_t status) {
     switch (status) {
 #define RUXEL_STATUS_NAME_CASE(name, value, text) \
@@ -170,12 +176,12 @@ static inline const char* ruxelStatusName(int32_t status) {
         RUXEL_STATUS_LIST(RUXEL_STATUS_NAME_CASE)
 #undef RUXEL_STATUS_NAME_CASE
         default:
-            return NULL;
+            return RUXEL_STATUS_UNKNOWN_NAME;
     }
 }
 
-/* One sentence on what a status code means, or a null pointer for a value
- * that is not a status code of this library. */
+/* One sentence on what a status code means, or RUXEL_STATUS_UNKNOWN_TEXT for
+ * a value that is not a status code of this library. */
 static inline const char* ruxelStatusText(int32_t status) {
     switch (status) {
 #define RUXEL_STATUS_TEXT_CASE(name, value, text) \
@@ -184,7 +190,7 @@ static inline const char* ruxelStatusText(int32_t status) {
         RUXEL_STATUS_LIST(RUXEL_STATUS_TEXT_CASE)
 #undef RUXEL_STATUS_TEXT_CASE
         default:
-            return NULL;
+            return RUXEL_STATUS_UNKNOWN_TEXT;
     }
 }
 

@@ -125,6 +125,8 @@ bool IsBareFileName(std::string_view path);
 
 // The calling thread's last OS error: errno, or GetLastError() on Windows.
 int32_t LastOsError();
+// Sets the calling thread's last OS error to none.
+void ClearOsError();
 
 // ---- Waiting ---------------------------------------------------------------
 

@@ -12,6 +12,15 @@ else()
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:ruxelab>
             -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/exports/expected_exports.txt
             -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_exports.cmake)
+  # A provider plug-in exports its entry point and nothing else.
+  foreach(plugin IN ITEMS ruxelab_vcard_dir ruxelab_eds)
+    if(TARGET ${plugin})
+      add_test(NAME exported_symbols_${plugin}
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${plugin}>
+                -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/exports/expected_plugin_exports.txt
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_exports.cmake)
+    endif()
+  endforeach()
 endif()
 
 # The public header compiles as strict C99, and a C program can use the library.
@@ -43,10 +52,9 @@ if(WIN32)
   # information and the import library for MSVC linkers.
   add_executable(dll_version ${CMAKE_CURRENT_SOURCE_DIR}/exports/win32/dll_version.cpp)
   target_link_libraries(dll_version PRIVATE GTest::gtest_main version)
+  target_include_directories(dll_version PRIVATE ${RUXELAB_INCLUDE_DIRS})
   target_compile_options(dll_version PRIVATE ${RUXELAB_WARNINGS})
-  target_compile_definitions(dll_version PRIVATE RUXELAB_DLL="$<TARGET_FILE:ruxelab>"
-    RUXELAB_VERSION="${PROJECT_VERSION}" RUXELAB_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
-    RUXELAB_VERSION_MINOR=${PROJECT_VERSION_MINOR} RUXELAB_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+  target_compile_definitions(dll_version PRIVATE RUXELAB_DLL="$<TARGET_FILE:ruxelab>")
   add_dependencies(dll_version ruxelab)
   add_test(NAME dll_version COMMAND dll_version)
 
@@ -65,7 +73,8 @@ if(WIN32)
     set(caller_exe ${CMAKE_BINARY_DIR}/bin/msvc_caller.exe)
     add_custom_command(OUTPUT ${caller_exe}
       COMMAND ${RUXELAB_CLANG} --target=i686-pc-windows-msvc -ffreestanding -fno-builtin -O1
-              -I${PROJECT_SOURCE_DIR}/include -c ${CMAKE_CURRENT_SOURCE_DIR}/exports/win32/msvc_caller.c
+              -I${PROJECT_SOURCE_DIR}/include -I${PROJECT_BINARY_DIR}/include
+              -c ${CMAKE_CURRENT_SOURCE_DIR}/exports/win32/msvc_caller.c
               -o ${caller_obj}
       COMMAND ${RUXELAB_LLD_LINK} /nologo /entry:caller_main /subsystem:console /nodefaultlib
               ${caller_obj} ${RUXELAB_MSVC_IMPLIB} /out:${caller_exe}

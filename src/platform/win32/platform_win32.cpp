@@ -122,6 +122,8 @@ bool IsBareFileName(std::string_view path) {
 
 int32_t LastOsError() { return static_cast<int32_t>(GetLastError()); }
 
+void ClearOsError() { ::SetLastError(0); }
+
 bool IsMissingError(int32_t error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

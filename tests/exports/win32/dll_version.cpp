@@ -1,10 +1,13 @@
 // The DLL's version resource, as installers and the file's properties read
-// it: the numbers and strings of the version the build was made with.
+// it: the numbers and strings of the header's version macros, which come
+// from the same project version.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "ruxelab.h"
 
 #ifndef RUXELAB_DLL
 #define RUXELAB_DLL ""
@@ -58,8 +61,8 @@ TEST(DllVersion, TheResourceCarriesTheVersionOfTheBuild) {
     EXPECT_EQ(fixed->dwProductVersionLS, low);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
 
-    EXPECT_EQ(resource.Text("FileVersion"), RUXELAB_VERSION);
-    EXPECT_EQ(resource.Text("ProductVersion"), RUXELAB_VERSION);
+    EXPECT_EQ(resource.Text("FileVersion"), RUXELAB_VERSION_STRING);
+    EXPECT_EQ(resource.Text("ProductVersion"), RUXELAB_VERSION_STRING);
     EXPECT_EQ(resource.Text("OriginalFilename"), "ruxelab.dll");
     EXPECT_EQ(resource.Text("InternalName"), "ruxelab");
     EXPECT_NE(resource.Text("FileDescription"), "");

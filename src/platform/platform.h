@@ -44,6 +44,10 @@ CodePage SystemCodePage();
 // The code page of a codeset name as the C library reports it ("UTF-8",
 // "SHIFT_JIS", "CP936", "ANSI_X3.4-1968", ...).
 CodePage CodePageOfCodeset(const char* codeset);
+// The iconv name of a code page other than SingleByte ("UTF-8", "CP932",
+// "GBK", "CP949", "BIG5"); nullptr for SingleByte, whose name is the
+// locale's own codeset.
+const char* CodesetNameOf(CodePage cp);
 
 #ifdef _WIN32
 // Windows: whether the system's table of the code page has this lead byte

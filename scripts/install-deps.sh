@@ -4,9 +4,10 @@
 # Usage: scripts/install-deps.sh [--build-only | --deb | --win32] [extra-package ...]
 #   --build-only  only what building the library, the example and the program needs
 #   --deb         only what building the Debian packages needs (scripts/make-debs.sh)
-#   --win32       adds the 32-bit Windows cross toolchain, Wine and GoogleTest's
-#                 sources (built with that toolchain), with the i386
-#                 architecture that Wine's 32-bit half needs
+#   --win32       adds the 32-bit Windows cross toolchain (both thread models),
+#                 Wine and GoogleTest's sources (built with that toolchain), with
+#                 the i386 architecture that Wine's 32-bit half needs, and
+#                 llvm-dlltool, clang and lld-link for the MSVC import library
 set -euo pipefail
 
 win32=0
@@ -27,7 +28,8 @@ else
         "$@")
 fi
 if [ "$win32" -eq 1 ]; then
-    wanted+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
+    wanted+=(g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386
+             googletest clang lld llvm)
 fi
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -132,6 +132,14 @@ int32_t LastOsError();
 // Sets the calling thread's last OS error to none.
 void ClearOsError();
 
+// ---- Waiting ---------------------------------------------------------------
+
+// Gives the rest of the calling thread's time slice to another thread.
+void YieldThread();
+// Sleeps for at least `micros` microseconds (Windows rounds up to whole
+// milliseconds).
+void SleepMicros(uint32_t micros);
+
 // ---- Error codes -----------------------------------------------------------
 //
 // Every error code the layers above see is the system's own (an errno value,
@@ -207,6 +215,27 @@ struct Hooks {
 };
 
 Hooks& TestHooks();
+
+#ifdef _WIN32
+// Semaphores and thread-local slots that the C and C++ runtimes linked into
+// the DLL take for their own locks and data and would keep after the DLL is
+// freed (the unwinder's lock, the emulated thread-local storage); the DLL's
+// unload gives them back (dll_lifetime_win32.cpp). Empty entries are null
+// and kNoSlot.
+struct RuntimeResources {
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    std::atomic_flag busy;
+    void* semaphores[32] = {};
+    uint32_t slots[16] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot,
+                          kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot};
+    // Set once the unload's release is registered with the module's atexit.
+    bool releaseRegistered = false;
+    // Set by the unload when the process is ending: nothing is released then.
+    bool processEnding = false;
+};
+
+RuntimeResources& Runtime();
+#endif
 
 // Arms the allocation hook: the n-th allocation from now fails (0 disarms).
 void FailNthAllocation(uint64_t n);

@@ -19,6 +19,11 @@
 #include "platform/link_test_util.h"
 #endif
 
+#ifndef _WIN32
+// Links of other users, for the POSIX tests of the provider setting.
+#include "platform/link_test_util.h"
+#endif
+
 namespace {
 
 namespace platform = ruxel::platform;

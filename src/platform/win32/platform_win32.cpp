@@ -140,4 +140,8 @@ extern const int32_t kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
 extern const int32_t kIoError = ERROR_WRITE_FAULT;
 extern const int32_t kNotOpenError = ERROR_INVALID_HANDLE;
 
+void YieldThread() { (void)SwitchToThread(); }
+
+void SleepMicros(uint32_t micros) { Sleep((micros + 999) / 1000); }
+
 }  // namespace ruxel::platform

@@ -16,10 +16,6 @@
 #include "platform/wide_text.h"
 #include "support/env_scope.h"
 #ifndef _WIN32
-#include "platform/link_test_util.h"
-#endif
-
-#ifndef _WIN32
 // Links of other users, for the POSIX tests of the provider setting.
 #include "platform/link_test_util.h"
 #endif

@@ -5,46 +5,13 @@
 
 #include <cstring>
 
+#include "utf8_char.h"
+
 namespace ruxcli {
 
 namespace {
 
 using ruxel::platform::CodePage;
-
-// One UTF-8 character at the start of text, strictly (no overlong forms,
-// no surrogates, nothing above U+10FFFF); 0 when the first byte starts none.
-size_t Utf8Char(std::string_view text, char32_t& code) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    size_t length = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0u) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
 
 // An iconv descriptor to UTF-32, closed on every path.
 class ToUtf32 {
@@ -102,7 +69,7 @@ void TextDecoder::ForEach(std::string_view text,
     if (codePage_ == CodePage::Utf8) {
         while (!text.empty()) {
             char32_t code = 0;
-            const size_t length = Utf8Char(text, code);
+            const size_t length = ruxel::text::Utf8Char(text, code);
             each({text.substr(0, length == 0 ? 1 : length), code, length != 0});
             text.remove_prefix(length == 0 ? 1 : length);
         }

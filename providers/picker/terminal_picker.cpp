@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "utf8_char.h"
+
 namespace ruxelpick {
 
 namespace {
@@ -25,33 +27,6 @@ std::string Trimmed(const std::string& text) {
     if (first == std::string::npos) return {};
     const std::size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
-}
-
-// The length of the well-formed UTF-8 sequence of two to four bytes that
-// starts the text, or 0.
-std::size_t Utf8Length(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(text[k]);
-        if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return 0;
-    }
-    return length;
 }
 
 // A positive decimal number, or 0.
@@ -86,7 +61,7 @@ std::string Visible(std::string_view text) {
             ++i;
             continue;
         }
-        const std::size_t length = Utf8Length(text.substr(i));
+        const std::size_t length = ruxel::text::Utf8CharLength(text.substr(i));
         if (length == 0) {
             std::snprintf(escape, sizeof escape, "\\x%02x", c);
             out += escape;

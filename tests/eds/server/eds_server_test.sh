@@ -47,13 +47,17 @@ if [ "${1:-}" = "--inside" ]; then
     # threads in it keep blocks that LeakSanitizer reports, so it runs
     # without leak checking; the import tests (and the program they run)
     # keep it, with full stacks so that the suppressions name only the
-    # client library's own losses.
+    # client library's own losses; the program's stderr is checked, so the
+    # list of suppressions used is not printed.
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 60 "$seed" ||
         fail "the server did not start or refused the contacts (seed_contacts exit $?)"
     note_pids
+    # An absolute path: the program the tests run works in a directory of
+    # its own.
+    suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp
     run_import() {
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
-            LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+            LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
             timeout 120 "$@" --gtest_color=no
     }
     for test in "${tests[@]}"; do

@@ -1,10 +1,11 @@
 // The library's work held against its limits, each pair timed alternately
 // in this process (see paired.h):
-//   load/N        ruxelLoadAddrBook against reading the same file into a
-//                 buffer allocated and touched beforehand and splitting it
-//                 into lines with memchr;
-//   save/N        ruxelSaveAddrBookEx (flags 1) against one write of the same
-//                 bytes to a new file in the same directory and fsync;
+//   load/N        ruxelInitAddrBook + ruxelLoadAddrBookEx + ruxelExitAddrBook
+//                 against the tight reader of the same file into the same
+//                 records (tight_reader.h), checked equal before timing;
+//   save/N        ruxelSaveAddrBookEx (flags 1) against the same durable
+//                 replacement done by hand: lock the target, write a new file
+//                 in the same directory, fsync, rename, fsync the directory;
 //   add_address/N N ruxelAddAddrData into an emptied book against writing N
 //                 records into fresh memory;
 //   vcard_peer    ruxelLoadVCard of the 1,000 card files against
@@ -27,6 +28,7 @@
 #include "peer_vobject.h"
 #include "physical_limits.h"
 #include "ruxelab.h"
+#include "tight_reader.h"
 
 namespace ruxel::bench {
 
@@ -55,26 +57,44 @@ int RepeatFor(uint32_t n, uint32_t work) { return static_cast<int>(work / n > 1 
 
 PairedResult PairLoad(const Dataset& data, int rounds) {
     ruxelSetSettingFile(data.settingsPath.c_str());
-    AddrBook* book = nullptr;
-    ruxelInitAddrBook(&book);
-    std::vector<char> buffer;
-    bool wrong = false;
+    PairedResult r;
+    // The anchor must fill the very records the library does.
+    {
+        AddrBook* book = nullptr;
+        ruxelInitAddrBook(&book);
+        TightBook tight;
+        const bool read = TightLoad(data.bookPath, tight);
+        const int32_t status = ruxelLoadAddrBookEx(book, data.bookPath.c_str(), 0);
+        const std::string differs = !read                ? "the tight reader failed"
+                                    : status != RUXEL_OK ? "the load failed"
+                                                         : CompareWithLibrary(book, tight);
+        TightFree(tight);
+        ruxelExitAddrBook(book);
+        if (!differs.empty()) {
+            r.error = "tight reader and library disagree: " + differs;
+            return r;
+        }
+    }
+    // A book made, loaded and given back: what a program pays for a load.
     const TimedOp load = [&] {
         const Clock::time_point start = Clock::now();
-        const int32_t status = ruxelLoadAddrBook(book, data.bookPath.c_str());
+        AddrBook* book = nullptr;
+        ruxelInitAddrBook(&book);
+        const int32_t status = ruxelLoadAddrBookEx(book, data.bookPath.c_str(), 0);
+        const bool ok = status == RUXEL_OK && book->AddrCount == data.n;
+        ruxelExitAddrBook(book);
         const double s = Since(start);
-        if (status != RUXEL_OK || book->AddrCount != data.n) wrong = true;
-        return wrong ? -1.0 : s;
+        return ok ? s : -1.0;
     };
-    const TimedOp split = [&] {
+    const TimedOp tight = [&] {
         const Clock::time_point start = Clock::now();
-        const int64_t lines = ReadAndSplitLines(data.bookPath, buffer);
+        TightBook book;
+        const bool ok = TightLoad(data.bookPath, book) && book.addrCount == data.n;
+        TightFree(book);
         const double s = Since(start);
-        return lines <= 0 ? -1.0 : s;
+        return ok ? s : -1.0;
     };
-    PairedResult r = RunPaired(rounds, RepeatFor(data.n, 100000), load, split);
-    ruxelExitAddrBook(book);
-    return r;
+    return RunPaired(rounds, RepeatFor(data.n, 100000), load, tight);
 }
 
 PairedResult PairSave(const Dataset& data, int rounds) {
@@ -86,18 +106,16 @@ PairedResult PairSave(const Dataset& data, int rounds) {
     const std::string out = dir + "/saved-" + std::to_string(data.n) + ".txt";
     const std::string limitOut = dir + "/limit-" + std::to_string(data.n) + ".txt";
     const std::vector<char> bytes = ReadWholeFile(data.bookPath);
-    // Both sides write a new file.
+    // Both sides replace a file that is there.
     const TimedOp save = [&] {
-        ::unlink(out.c_str());
         const Clock::time_point start = Clock::now();
         const int32_t status = ruxelSaveAddrBookEx(book, out.c_str(), RUXEL_SAVE_BOOK);
         const double s = Since(start);
         return status != RUXEL_OK || FileSize(out) != data.fileBytes ? -1.0 : s;
     };
     const TimedOp write = [&] {
-        ::unlink(limitOut.c_str());
         const Clock::time_point start = Clock::now();
-        const bool ok = WriteAndSync(limitOut, bytes);
+        const bool ok = DurableReplace(dir, limitOut, bytes);
         const double s = Since(start);
         return ok ? s : -1.0;
     };

@@ -124,9 +124,10 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     };
 
     std::printf(
-        "\n== Book file: load and save against the physical limit, paired (MB = 10^6 bytes) ==\n");
+        "\n== Book file: load against the tight reader, save against the same durable work by "
+        "hand, paired (MB = 10^6 bytes) ==\n");
     std::printf("%9s %8s %9s %10s %6s %11s %9s %10s %6s %11s %8s %11s\n", "N", "file MB",
-                "load MB/s", "split MB/s", "ratio", "spread", "save MB/s", "write MB/s", "ratio",
+                "load MB/s", "tight MB/s", "ratio", "spread", "save MB/s", "hand MB/s", "ratio",
                 "spread", "peak MB", "peak/N*1020");
     for (const uint32_t n : sizes) {
         const PairedResult* load = r.Paired(Key("load", n));
@@ -220,12 +221,15 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     Goals goals;
     for (const uint32_t n : {100000u, 1000000u}) {
         const double lr = ratioOf(Key("load", n));
-        goals.Check(lr >= 0, lr >= 1.0 / 3,
-                    "load >= 1/3 of the line-split limit at N=" + std::to_string(n),
-                    Fixed(lr, 3) + " [" + spread(Key("load", n)) + "]");
+        goals.Check(
+            lr >= 0, lr >= 0.90,
+            "load (init + load + exit) >= 0.90 of the tight reader at N=" + std::to_string(n),
+            Fixed(lr, 3) + " [" + spread(Key("load", n)) + "]");
         const double sr = ratioOf(Key("save", n));
-        goals.Check(sr >= 0, sr >= 0.40, "save >= 40% of the write limit at N=" + std::to_string(n),
-                    Fixed(sr, 3) + " [" + spread(Key("save", n)) + "]");
+        goals.Check(
+            sr >= 0, sr >= 0.90,
+            "save >= 0.90 of the same durable replacement by hand at N=" + std::to_string(n),
+            Fixed(sr, 3) + " [" + spread(Key("save", n)) + "]");
     }
     goals.Check(peer != nullptr, peer != nullptr && peer->ratio >= 50,
                 "stand-alone card import >= 50x python3-vobject",

@@ -9,6 +9,8 @@
 //   ruxelab_probe save DIR        that load, then one ruxelSaveAddrBookEx
 //                                 (flags 1) to DIR/saved.txt
 //   ruxelab_probe vcard DIR       ruxelLoadVCard of every card once
+//   ruxelab_probe tight DIR       the tight reader's load of DIR/book.txt
+//                                 (counted in TightLoad)
 //
 // Prints what it did on one line ("addresses 100000", "cards 1000").
 #include <cstdio>
@@ -19,6 +21,7 @@
 
 #include "book_generator.h"
 #include "ruxelab.h"
+#include "tight_reader.h"
 
 namespace {
 
@@ -74,6 +77,14 @@ int ImportCards(const std::string& dir) {
     return 0;
 }
 
+int TightLoadOnce(const std::string& dir) {
+    TightBook book;
+    const bool ok = TightLoad(dir + "/book.txt", book);
+    std::printf("addresses %u\n", book.addrCount);
+    TightFree(book);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +96,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], "load") == 0) return LoadAndMaybeSave(dir, false);
         if (std::strcmp(argv[1], "save") == 0) return LoadAndMaybeSave(dir, true);
         if (std::strcmp(argv[1], "vcard") == 0) return ImportCards(dir);
+        if (std::strcmp(argv[1], "tight") == 0) return TightLoadOnce(dir);
     }
-    std::fprintf(stderr, "usage: ruxelab_probe prepare DIR N | load DIR | save DIR | vcard DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: ruxelab_probe prepare DIR N | load DIR | save DIR | vcard DIR | tight DIR\n");
     return 2;
 }

@@ -111,6 +111,84 @@ void CardFile::WriteFormatted(std::string_view fmt, std::initializer_list<Format
     WriteLine(line_);
 }
 
+int32_t CardFile::ReadAndSplitLine(Line& out) {
+    using namespace line_split;
+    if (IsOpen == 0) return RUXEL_E_READ_NOT_OPEN;
+    // A file open for writing has been emptied: nothing to read.
+    if (file_.IsWriting()) return RUXEL_E_END_OF_FILE;
+    std::string_view line;
+    if (!file_.ReadLineView(line)) return RUXEL_E_END_OF_FILE;
+    // head: up to the first colon (all of a line without one); name: the
+    // head up to its first semicolon; value: from the colon to the second
+    // colon or the end.
+    if (cp_ != platform::CodePage::Utf8 && cp_ != platform::CodePage::SingleByte) {
+        // A trail byte may look like a separator: walk character by character.
+        std::string_view head = line;
+        out.value = {};
+        const std::size_t colon = FindChar(line, ':', 0, cp_);
+        if (colon != std::string_view::npos) {
+            head = line.substr(0, colon);
+            const std::size_t second = FindChar(line, ':', colon + 1, cp_);
+            out.value =
+                line.substr(colon + 1, second == std::string_view::npos ? std::string_view::npos
+                                                                        : second - colon - 1);
+        }
+        out.head = head;
+        out.name = head.substr(0, FindChar(head, ';', 0, cp_));
+        out.scanned = false;
+        return RUXEL_OK;
+    }
+    // One pass that visits every ':', ';' and NUL in order, 64 bytes of
+    // the line at a time, each found with a 16- or 8-byte compare: the
+    // head's first semicolon and its colon, then the value's semicolons and
+    // NULs up to the second colon.
+    const char* const start = line.data();
+    const char* const end = start + line.size();
+    const char* nameEnd = nullptr;
+    const char* headEnd = end;
+    const char* valueEnd = end;
+    out.scanned = true;
+    out.hasNul = false;
+    out.semicolonCount = 0;
+    bool inValue = false;
+    for (const char* base = start; base < end; base += 64) {
+        const std::size_t n =
+            static_cast<std::size_t>(end - base) < 64 ? static_cast<std::size_t>(end - base) : 64;
+        bool done = false;
+        for (uint64_t mask = StopMask(base, n); mask != 0; mask &= mask - 1) {
+            const char* at = base + std::countr_zero(mask);
+            const char c = *at;
+            if (!inValue) {
+                if (c == ':') {
+                    headEnd = at;
+                    inValue = true;
+                } else if (c == ';' && nameEnd == nullptr) {
+                    nameEnd = at;
+                }
+            } else if (c == ';') {
+                if (out.semicolonCount < kSemicolons) {
+                    out.semicolons[out.semicolonCount++] =
+                        static_cast<uint32_t>(at - (headEnd + 1));
+                }
+            } else if (c == '\0') {
+                out.hasNul = true;
+            } else {
+                valueEnd = at;
+                done = true;
+                break;
+            }
+        }
+        if (done) break;
+    }
+    out.head = std::string_view(start, static_cast<std::size_t>(headEnd - start));
+    out.name = std::string_view(
+        start, static_cast<std::size_t>((nameEnd != nullptr ? nameEnd : headEnd) - start));
+    out.value =
+        inValue ? std::string_view(headEnd + 1, static_cast<std::size_t>(valueEnd - headEnd - 1))
+                : std::string_view();
+    return RUXEL_OK;
+}
+
 bool CardFile::SkipToBegin(std::string_view value) {
     Line line;
     while (NextLine(line) == RUXEL_OK) {

@@ -238,6 +238,11 @@ class CardFile {
     // Reads and splits the next line, in the code page of the open
     // (files/line_split.h).
     inline int32_t NextLine(Line& out);
+    // NextLine's split of a line that lies whole in the bytes at hand:
+    // the bytes it takes with its LF, 0 when it does not lie whole there.
+    static inline std::size_t SplitBuffered(std::string_view at, Line& out);
+    // NextLine's other way: the line read by the file layer, then split.
+    int32_t ReadAndSplitLine(Line& out);
     // Composes one line in line_ and writes it (the few lines of the
     // containers; cards and groups are composed in the write buffer).
     void WriteFormatted(std::string_view fmt, std::initializer_list<FormatArg> args);

@@ -7,6 +7,7 @@
 
 #include "book/addr_book.h"
 #include "physical_limits.h"
+#include "realistic_cards.h"
 #include "ruxelab.h"
 
 namespace ruxel::bench {
@@ -78,8 +79,8 @@ const std::vector<std::string>& BenchContext::CardFiles() {
         char name[32];
         std::snprintf(name, sizeof name, "/card-%04u.vcf", i);
         const std::string path = cardDir_ + name;
-        const AddrData a = generator_.Address(i);
-        if (ruxelSaveVCard(path.c_str(), &a) != RUXEL_OK) Fatal("cannot write " + path);
+        const std::string card = RealisticCard(i);
+        if (!WriteFileBytes(path, card)) Fatal("cannot write " + path);
         cardFiles_.push_back(path);
     }
     return cardFiles_;

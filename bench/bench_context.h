@@ -39,7 +39,8 @@ class BenchContext {
     // Drops the in-memory records of every book but n's.
     void KeepOnly(uint32_t n);
     // Directory of the stand-alone card files (made on first use) and their
-    // paths, written by ruxelSaveVCard from the first addresses of a book.
+    // paths: realistic cards as other programs export them
+    // (realistic_cards.h).
     const std::vector<std::string>& CardFiles();
     const std::string& CardDir();
 

@@ -4,7 +4,7 @@
 //
 //   ruxelab_probe prepare DIR N   writes DIR/book.txt (a generated book of N
 //                                 addresses), DIR/settings.ini and 1,000
-//                                 stand-alone cards in DIR/cards/
+//                                 realistic stand-alone cards in DIR/cards/
 //   ruxelab_probe load DIR        one ruxelLoadAddrBook of DIR/book.txt
 //   ruxelab_probe save DIR        that load, then one ruxelSaveAddrBookEx
 //                                 (flags 1) to DIR/saved.txt
@@ -20,6 +20,8 @@
 #include <string>
 
 #include "book_generator.h"
+#include "physical_limits.h"
+#include "realistic_cards.h"
 #include "ruxelab.h"
 #include "tight_reader.h"
 
@@ -46,8 +48,7 @@ int Prepare(const std::string& dir, uint32_t n) {
     }
     std::filesystem::create_directories(dir + "/cards");
     for (int i = 0; i < kCards; ++i) {
-        const AddrData a = generator.Address(static_cast<uint64_t>(i));
-        if (ruxelSaveVCard(CardPath(dir, i).c_str(), &a) != RUXEL_OK) return 1;
+        if (!WriteFileBytes(CardPath(dir, i), RealisticCard(static_cast<uint32_t>(i)))) return 1;
     }
     std::printf("addresses %u cards %d\n", n, kCards);
     return 0;

@@ -11,7 +11,11 @@
 //   vcard_peer    ruxelLoadVCard of the 1,000 card files against
 //                 python3-vobject importing the same files;
 //   vcard_floor   the same imports against the system calls of an import
-//                 alone (open, fstat, flock, read, close).
+//                 alone (open, fstat, flock, read, close);
+//   vcard_eds, vcard_libvc, vcard_libvformat
+//                 the same imports against Debian's C vCard parsers reading
+//                 the same files with those system calls (card_peers.h),
+//                 each built in when its -dev package is installed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +28,7 @@
 #include "bench_context.h"
 #include "benchmarks.h"
 #include "book/addr_book.h"
+#include "card_peers.h"
 #include "paired.h"
 #include "peer_vobject.h"
 #include "physical_limits.h"
@@ -174,7 +179,22 @@ double OpenCards(const std::vector<std::string>& cards, std::vector<char>& buffe
     return Since(start) / static_cast<double>(cards.size());
 }
 
-// The peer, the library and the floor in turn, round by round.
+// Seconds per card of one C peer reading every card file with the system
+// calls of an import and parsing it; negative on failure.
+double PeerCards(const CardPeer& peer, const std::vector<std::string>& cards,
+                 std::vector<char>& buffer, uint64_t& sink) {
+    const Clock::time_point start = Clock::now();
+    for (const std::string& path : cards) {
+        const int64_t n = OpenLockReadClose(path, buffer.data(), buffer.size() - 1);
+        if (n <= 0) return -1;
+        buffer[static_cast<std::size_t>(n)] = '\0';
+        if (peer.parse(buffer.data(), static_cast<std::size_t>(n), sink) < 10) return -1;
+    }
+    return Since(start) / static_cast<double>(cards.size());
+}
+
+// The library, the floor, the C peers and python3-vobject in turn, round
+// by round.
 void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& out) {
     BenchContext& context = BenchContext::Get();
     const std::vector<std::string>& cards = context.CardFiles();
@@ -184,12 +204,22 @@ void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& o
     if (withPeer && !peerOk) {
         out["vcard_peer"].error = peer.error();
     }
+    uint64_t sink = 0;
+    std::vector<CardPeer> cPeers;
+    for (const CardPeer& c : CardPeers()) {
+        if (PeerCards(c, cards, buffer, sink) < 0) {
+            out[std::string("vcard_") + c.name].error = "cannot parse the cards";
+        } else {
+            cPeers.push_back(c);
+        }
+    }
     // The library side runs a few times per round: a round of 1,000 cards
-    // takes it milliseconds, the peer's takes a second.
+    // takes it milliseconds, the python peer's takes a second.
     constexpr int kLibraryRepeat = 5;
     ImportCards(cards);
     OpenCards(cards, buffer);
     std::vector<double> lib, floor, py, peerRatios, floorRatios;
+    std::vector<std::vector<double>> cTimes(cPeers.size()), cRatios(cPeers.size());
     for (int r = 0; r < rounds; ++r) {
         if (peerOk) {
             const double p = peer.Round();
@@ -201,16 +231,26 @@ void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& o
             }
         }
         double l = 0, f = 0;
+        std::vector<double> c(cPeers.size(), 0.0);
         for (int k = 0; k < kLibraryRepeat; ++k) {
             const double a = ImportCards(cards);
             const double b = OpenCards(cards, buffer);
             if (a < 0 || b < 0) return;
             l += a / kLibraryRepeat;
             f += b / kLibraryRepeat;
+            for (std::size_t j = 0; j < cPeers.size(); ++j) {
+                const double t = PeerCards(cPeers[j], cards, buffer, sink);
+                if (t < 0) return;
+                c[j] += t / kLibraryRepeat;
+            }
         }
         lib.push_back(l);
         floor.push_back(f);
         floorRatios.push_back(f / l);
+        for (std::size_t j = 0; j < cPeers.size(); ++j) {
+            cTimes[j].push_back(c[j]);
+            cRatios[j].push_back(c[j] / l);
+        }
         if (peerOk) peerRatios.push_back(py.back() / l);
     }
     auto fill = [&](PairedResult& result, const std::vector<double>& limit,
@@ -225,6 +265,11 @@ void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& o
     };
     fill(out["vcard_floor"], floor, floorRatios);
     Report("vcard_floor", out["vcard_floor"]);
+    for (std::size_t j = 0; j < cPeers.size(); ++j) {
+        const std::string key = std::string("vcard_") + cPeers[j].name;
+        fill(out[key], cTimes[j], cRatios[j]);
+        Report(key, out[key]);
+    }
     if (peerOk && !peerRatios.empty()) {
         fill(out["vcard_peer"], py, peerRatios);
         Report("vcard_peer", out["vcard_peer"]);

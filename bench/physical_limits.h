@@ -31,6 +31,9 @@ int64_t OpenLockReadClose(const std::string& path, char* buffer, std::size_t siz
 void* FreshMemory(std::size_t bytes);
 void ReleaseMemory(void* memory, std::size_t bytes);
 
+// Writes bytes to a new file at path (replaced when there). False on failure.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+
 // Size of a file in bytes, -1 when it does not exist.
 int64_t FileSize(const std::string& path);
 

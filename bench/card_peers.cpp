@@ -38,6 +38,15 @@ long ParseEds(char* bytes, std::size_t, uint64_t& sink) {
     g_object_unref(card);
     return properties;
 }
+
+long ParseEdsOnly(char* bytes, std::size_t, uint64_t& sink) {
+    EVCard* card = e_vcard_new_from_string(bytes);
+    if (card == nullptr) return -1;
+    const long properties = static_cast<long>(g_list_length(e_vcard_get_attributes(card)));
+    sink += static_cast<uint64_t>(properties);
+    g_object_unref(card);
+    return properties;
+}
 #endif
 
 #if defined(RUXELAB_BENCH_VFORMAT)
@@ -101,6 +110,14 @@ std::vector<CardPeer> CardPeers() {
     peers.push_back({"libvformat", ParseVformat});
 #endif
     return peers;
+}
+
+CardPeer EdsParseOnly() {
+#if defined(RUXELAB_BENCH_EDS)
+    return {"eds_parse", ParseEdsOnly};
+#else
+    return {"eds_parse", nullptr};
+#endif
 }
 
 }  // namespace ruxel::bench

@@ -23,4 +23,9 @@ struct CardPeer {
 // The peers built into this program, fastest known first.
 std::vector<CardPeer> CardPeers();
 
+// Evolution Data Server's parser parsing alone (e_vcard_new_from_string and
+// the attribute list, which makes it parse; no value read); parse is null
+// when it is not built in.
+CardPeer EdsParseOnly();
+
 }  // namespace ruxel::bench

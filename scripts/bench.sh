@@ -26,9 +26,12 @@ case "${1:-}" in
     --callgrind) mode=callgrind; shift ;;
 esac
 
-scripts/install-deps.sh libbenchmark-dev python3-vobject valgrind
+scripts/install-deps.sh libbenchmark-dev python3-vobject valgrind \
+    libebook-contacts1.2-dev libvformat-dev libvc-dev
+# -Wno-restrict: g++ 12 warns wrongly on std::string code at -O3 (GCC bug
+# 105651), also in the provider the benchmark loads.
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRUXELAB_BUILD_BENCH=ON \
-    -DRUXELAB_BUILD_TESTS=OFF -DRUXELAB_WERROR=ON >/dev/null
+    -DRUXELAB_BUILD_TESTS=OFF -DRUXELAB_WERROR=ON -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 

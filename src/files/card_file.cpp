@@ -112,12 +112,33 @@ void CardFile::WriteFormatted(std::string_view fmt, std::initializer_list<Format
 }
 
 int32_t CardFile::ReadAndSplitLine(Line& out) {
-    using namespace line_split;
     if (IsOpen == 0) return RUXEL_E_READ_NOT_OPEN;
     // A file open for writing has been emptied: nothing to read.
-    if (file_.IsWriting()) return RUXEL_E_END_OF_FILE;
     std::string_view line;
-    if (!file_.ReadLineView(line)) return RUXEL_E_END_OF_FILE;
+    if (file_.IsWriting() || !file_.ReadLineView(line)) return RUXEL_E_END_OF_FILE;
+    SplitLine(line, out);
+    return RUXEL_OK;
+}
+
+bool CardFile::NextLineNamed(std::string_view name, Line& out) {
+    if (IsOpen == 0 || file_.IsWriting()) return false;
+    std::string_view line;
+    while (file_.ReadLineView(line)) {
+        // The property name ends at the first ':' or ';' (or with the
+        // line), and the name asked for is plain ASCII: only a line that
+        // starts with it and a stop there can carry it, in every code page.
+        if (line.size() < name.size() || line.compare(0, name.size(), name) != 0) continue;
+        if (line.size() > name.size() && line[name.size()] != ':' && line[name.size()] != ';') {
+            continue;
+        }
+        SplitLine(line, out);
+        if (out.name == name) return true;
+    }
+    return false;
+}
+
+void CardFile::SplitLine(std::string_view line, Line& out) const {
+    using namespace line_split;
     // head: up to the first colon (all of a line without one); name: the
     // head up to its first semicolon; value: from the colon to the second
     // colon or the end.
@@ -136,7 +157,7 @@ int32_t CardFile::ReadAndSplitLine(Line& out) {
         out.head = head;
         out.name = head.substr(0, FindChar(head, ';', 0, cp_));
         out.scanned = false;
-        return RUXEL_OK;
+        return;
     }
     // One pass that visits every ':', ';' and NUL in order, 64 bytes of
     // the line at a time, each found with a 16- or 8-byte compare: the
@@ -186,13 +207,15 @@ int32_t CardFile::ReadAndSplitLine(Line& out) {
     out.value =
         inValue ? std::string_view(headEnd + 1, static_cast<std::size_t>(valueEnd - headEnd - 1))
                 : std::string_view();
-    return RUXEL_OK;
 }
 
 bool CardFile::SkipToBegin(std::string_view value) {
     Line line;
-    while (NextLine(line) == RUXEL_OK) {
-        if (line.name == "BEGIN" && line.value == value) return true;
+    // Most often the block starts on the next line.
+    if (NextLine(line) != RUXEL_OK) return false;
+    if (line.name == "BEGIN" && line.value == value) return true;
+    while (NextLineNamed("BEGIN", line)) {
+        if (line.value == value) return true;
     }
     return false;
 }

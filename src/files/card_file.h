@@ -243,6 +243,12 @@ class CardFile {
     static inline std::size_t SplitBuffered(std::string_view at, Line& out);
     // NextLine's other way: the line read by the file layer, then split.
     int32_t ReadAndSplitLine(Line& out);
+    // Splits one line read by the file layer.
+    void SplitLine(std::string_view line, Line& out) const;
+    // Reads on to the next line whose property name is name (plain ASCII)
+    // and splits it into out: false at the end. Other lines are passed over
+    // without being split.
+    bool NextLineNamed(std::string_view name, Line& out);
     // Composes one line in line_ and writes it (the few lines of the
     // containers; cards and groups are composed in the write buffer).
     void WriteFormatted(std::string_view fmt, std::initializer_list<FormatArg> args);

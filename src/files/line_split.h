@@ -119,10 +119,11 @@ inline std::size_t CardFile::SplitBuffered(std::string_view at, Line& out) {
     const unsigned headEnd = colons != 0 ? static_cast<unsigned>(std::countr_zero(colons)) : end;
     const uint64_t inHead = (uint64_t{1} << headEnd) - 1;
     const uint64_t nameStops = semicolons & inHead;
+    // Both from the bits, not one from the other: a view read back right
+    // after it was stored would wait for the store.
     out.head = std::string_view(start, headEnd);
-    out.name = nameStops != 0
-                   ? std::string_view(start, static_cast<std::size_t>(std::countr_zero(nameStops)))
-                   : out.head;
+    out.name = std::string_view(
+        start, nameStops != 0 ? static_cast<std::size_t>(std::countr_zero(nameStops)) : headEnd);
     out.scanned = true;
     out.hasNul = false;
     out.semicolonCount = 0;

@@ -120,6 +120,63 @@ int32_t CardFile::ReadAndSplitLine(Line& out) {
     return RUXEL_OK;
 }
 
+#if defined(__SSE2__)
+std::size_t CardFile::SplitBufferedLonger(std::string_view at, uint64_t colons, uint64_t semicolons,
+                                          uint64_t nuls, Line& out) {
+    // The second 64 bytes, as the first were.
+    if (at.size() < 128 || colons == 0) return 0;
+    const char* const start = at.data();
+    uint64_t lf = 0, colons2 = 0, semicolons2 = 0, nuls2 = 0;
+    for (std::size_t b = 0; b < 4; ++b) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 64 + 16 * b));
+        auto bits = [&](char c) {
+            return static_cast<uint64_t>(static_cast<uint32_t>(
+                       _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
+                   << (16 * b);
+        };
+        lf |= bits('\n');
+        colons2 |= bits(':');
+        semicolons2 |= bits(';');
+        nuls2 |= bits('\0');
+        if (lf != 0) break;
+    }
+    if (lf == 0) return 0;
+    const auto lfAt = static_cast<unsigned>(std::countr_zero(lf));  // of the second half
+    const unsigned end = start[64 + lfAt - 1] == '\r' ? 64 + lfAt - 1 : 64 + lfAt;
+    const uint64_t inLine = (uint64_t{1} << lfAt) - 1;
+    colons2 &= inLine;
+    semicolons2 &= inLine;
+    nuls2 &= inLine;
+    // The head ends in the first half (colons there is not empty).
+    const auto headEnd = static_cast<unsigned>(std::countr_zero(colons));
+    const uint64_t nameStops = semicolons & ((uint64_t{1} << headEnd) - 1);
+    out.head = std::string_view(start, headEnd);
+    out.name = std::string_view(
+        start, nameStops != 0 ? static_cast<std::size_t>(std::countr_zero(nameStops)) : headEnd);
+    const uint64_t second = colons & (colons - 1);
+    const unsigned valueEnd = second != 0    ? static_cast<unsigned>(std::countr_zero(second))
+                              : colons2 != 0 ? 64 + static_cast<unsigned>(std::countr_zero(colons2))
+                                             : end;
+    // The value's bytes in each half (headEnd <= 63: a shift by 64 never
+    // happens; 2 << 63 is 0, which leaves nothing of the first half).
+    const uint64_t after = ~((uint64_t{2} << headEnd) - 1);
+    const uint64_t in1 = valueEnd < 64 ? after & ((uint64_t{1} << valueEnd) - 1) : after;
+    const uint64_t in2 = valueEnd < 64 ? 0 : (uint64_t{1} << (valueEnd - 64)) - 1;
+    out.value = std::string_view(start + headEnd + 1, valueEnd - headEnd - 1);
+    out.scanned = true;
+    out.hasNul = (nuls & in1) != 0 || (nuls2 & in2) != 0;
+    uint32_t count = 0;
+    for (uint64_t m = semicolons & in1; m != 0 && count < kSemicolons; m &= m - 1) {
+        out.semicolons[count++] = static_cast<uint32_t>(std::countr_zero(m)) - (headEnd + 1);
+    }
+    for (uint64_t m = semicolons2 & in2; m != 0 && count < kSemicolons; m &= m - 1) {
+        out.semicolons[count++] = 64 + static_cast<uint32_t>(std::countr_zero(m)) - (headEnd + 1);
+    }
+    out.semicolonCount = count;
+    return 64 + lfAt + 1;
+}
+#endif
+
 bool CardFile::NextLineNamed(std::string_view name, Line& out) {
     if (IsOpen == 0 || file_.IsWriting()) return false;
     std::string_view line;

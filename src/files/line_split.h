@@ -82,7 +82,8 @@ inline uint64_t StopMask(const char* p, std::size_t n) {
 }  // namespace line_split
 
 #if defined(__SSE2__)
-// The split of a line that lies whole in the first 64 bytes at hand, in the
+// The split of a line that lies whole in the first 64 bytes at hand (128:
+// SplitBufferedLonger), in the
 // code pages where no byte below 0x80 is part of another character: the
 // line end and every ':', ';' and NUL before it come from one pass of
 // 16-byte compares as bit masks, and the split is worked out from the masks
@@ -106,7 +107,7 @@ inline std::size_t CardFile::SplitBuffered(std::string_view at, Line& out) {
         nuls |= bits('\0');
         if (lf != 0) break;
     }
-    if (lf == 0) return 0;
+    if (lf == 0) return blocks == 4 ? SplitBufferedLonger(at, colons, semicolons, nuls, out) : 0;
     const auto lfAt = static_cast<unsigned>(std::countr_zero(lf));
     // A CR before the LF is not part of the line; it is none of the stops.
     const unsigned end = lfAt > 0 && start[lfAt - 1] == '\r' ? lfAt - 1 : lfAt;

@@ -124,7 +124,7 @@ int32_t CardFile::ReadAndSplitLine(Line& out) {
 std::size_t CardFile::SplitBufferedLonger(std::string_view at, uint64_t colons, uint64_t semicolons,
                                           uint64_t nuls, Line& out) {
     // The second 64 bytes, as the first were.
-    if (at.size() < 128 || colons == 0) return 0;
+    if (at.size() < 128) return 0;
     const char* const start = at.data();
     uint64_t lf = 0, colons2 = 0, semicolons2 = 0, nuls2 = 0;
     for (std::size_t b = 0; b < 4; ++b) {
@@ -147,7 +147,21 @@ std::size_t CardFile::SplitBufferedLonger(std::string_view at, uint64_t colons, 
     colons2 &= inLine;
     semicolons2 &= inLine;
     nuls2 &= inLine;
-    // The head ends in the first half (colons there is not empty).
+    out.scanned = true;
+    out.hasNul = false;
+    out.semicolonCount = 0;
+    if (colons == 0) {
+        // A head that ends in the second half is left to the usual way.
+        if (colons2 != 0) return 0;
+        // No colon: all of the line is the head, and there is no value.
+        out.head = std::string_view(start, end);
+        out.name = std::string_view(
+            start, semicolons != 0    ? static_cast<std::size_t>(std::countr_zero(semicolons))
+                   : semicolons2 != 0 ? 64 + static_cast<std::size_t>(std::countr_zero(semicolons2))
+                                      : end);
+        out.value = {};
+        return 64 + lfAt + 1;
+    }
     const auto headEnd = static_cast<unsigned>(std::countr_zero(colons));
     const uint64_t nameStops = semicolons & ((uint64_t{1} << headEnd) - 1);
     out.head = std::string_view(start, headEnd);
@@ -163,7 +177,6 @@ std::size_t CardFile::SplitBufferedLonger(std::string_view at, uint64_t colons, 
     const uint64_t in1 = valueEnd < 64 ? after & ((uint64_t{1} << valueEnd) - 1) : after;
     const uint64_t in2 = valueEnd < 64 ? 0 : (uint64_t{1} << (valueEnd - 64)) - 1;
     out.value = std::string_view(start + headEnd + 1, valueEnd - headEnd - 1);
-    out.scanned = true;
     out.hasNul = (nuls & in1) != 0 || (nuls2 & in2) != 0;
     uint32_t count = 0;
     for (uint64_t m = semicolons & in1; m != 0 && count < kSemicolons; m &= m - 1) {

@@ -242,7 +242,8 @@ class CardFile {
     // the bytes it takes with its LF, 0 when it does not lie whole there.
     static inline std::size_t SplitBuffered(std::string_view at, Line& out);
     // The same for a line of 64 to 127 bytes whose head ends in its first
-    // 64, given the masks of those (colons, semicolons, NULs).
+    // 64 or that has no colon, given the masks of the first 64 bytes
+    // (colons, semicolons, NULs).
     static std::size_t SplitBufferedLonger(std::string_view at, uint64_t colons,
                                            uint64_t semicolons, uint64_t nuls, Line& out);
     // NextLine's other way: the line read by the file layer, then split.

@@ -17,15 +17,10 @@ void CheckStatus(int32_t status, const std::string& what) {
 std::string DescribeFailure(const CommandError& error) {
     std::string text = error.what();
     if (error.Status() != 0) {
-        const char* name = ruxelStatusName(error.Status());
-        const char* sentence = ruxelStatusText(error.Status());
         text += ": ";
-        text += name != nullptr ? name : "unknown status";
-        text += " (" + std::to_string(error.Status()) + ")";
-        if (sentence != nullptr) {
-            text += ": ";
-            text += sentence;
-        }
+        text += ruxelStatusName(error.Status());
+        text += " (" + std::to_string(error.Status()) + "): ";
+        text += ruxelStatusText(error.Status());
     }
     if (error.SystemError() != 0) {
         text += " System error " + std::to_string(error.SystemError()) + ": " +

@@ -50,6 +50,7 @@ set(RUXELAB_POSIX_SOURCES
   src/platform/posix/blocks_posix.cpp
   src/platform/posix/file_posix.cpp
   src/platform/posix/library_posix.cpp
+  src/platform/posix/path_walk.cpp
   src/platform/posix/platform_posix.cpp
   src/platform/posix/wide_text_iconv.cpp
 )

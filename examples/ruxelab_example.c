@@ -73,11 +73,9 @@ static int remove_work_dir(const char* dir) { return rmdir(dir); }
 /* ---- Failures in words ------------------------------------------------- */
 
 static int report(const char* what, int32_t rc) {
-    const char* name = ruxelStatusName(rc);
-    const char* text = ruxelStatusText(rc);
     int32_t system = ruxelGetLastError();
-    fprintf(stderr, "ruxelab_example: %s failed: %s (%d): %s", what,
-            name != NULL ? name : "unknown status", rc, text != NULL ? text : "");
+    fprintf(stderr, "ruxelab_example: %s failed: %s (%d): %s", what, ruxelStatusName(rc), rc,
+            ruxelStatusText(rc));
     if (system != 0) fprintf(stderr, " (system error %d)", system);
     fprintf(stderr, "\n");
     return 1;

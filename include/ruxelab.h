@@ -45,12 +45,27 @@
  *     file's owner full control, the Users group read, write and delete,
  *     and nobody else the right to change permissions or owner.
  * Programs that link the library statically define RUXELAB_STATIC.
+ *
+ * Version and ABI: RUXELAB_VERSION_MAJOR, _MINOR, _PATCH and
+ * RUXELAB_VERSION_NUMBER (ruxelab_version.h) give the version of these
+ * headers. The shared library's SONAME is libruxelab.so.1 for as long as the
+ * interface stays compatible: within it no function is removed or changes
+ * its parameters, its return values or its calling convention, no record
+ * changes its size or the offset, size or meaning of a field, and status
+ * codes keep their values; new functions, status codes and values of a field
+ * may be added in a minor version. A program built against an earlier 1.x
+ * version runs with every later one. Any incompatible change gives the
+ * library a new SONAME (libruxelab.so.2) and a new Debian package
+ * (libruxelab2), which can be installed next to this one; programs are then
+ * rebuilt to move to it.
  */
 #ifndef RUXELAB_H
 #define RUXELAB_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "ruxelab_version.h"
 
 #if defined(_WIN32)
 #if defined(RUXELAB_BUILDING)
@@ -542,10 +557,11 @@ RUXEL_API int32_t ruxelLoadVCard(const char* path, AddrData* out);
  * shares with nobody), and for paths longer than 259 bytes (ENAMETOOLONG).
  * After every close a file's mode is 0660 (owner and group read and write,
  * others nothing), so the users who share the fax application share the file
- * through its group; a file of another user keeps its mode. A symbolic link
- * is followed to its real file only when the user or root owns it or nobody
- * but its owner may write its directory (else -11101 with EACCES), and no
- * file is created through a dangling link (ELOOP). */
+ * through its group; a file of another user keeps its mode. A symbolic link,
+ * at the end of the path or standing for one of its directories, is followed
+ * only when the user or root owns it or nobody but its owner may write its
+ * directory (else -11101 with EACCES), and no file is created through a
+ * dangling link (ELOOP). */
 RUXEL_API int32_t ruxelSaveVCard(const char* path, const AddrData* in);
 
 /* Destination check of one entry (RUXEL_KIND_ADDRESS or RUXEL_KIND_GROUP):

@@ -9,14 +9,29 @@
  *
  * Finding the provider
  * --------------------
- * On POSIX systems ruxelab reads the text file "wabpath.cfg" in the Windows
- * directory ($WINDIR, else the directory fixed when ruxelab was built). Its
- * first line (a CR or LF ends it) is the provider library. A missing or empty
- * file, or a first line of 260 bytes or more, counts as not configured, and
- * the name "WAB32.DLL" is used. A name without "/" that ends in ".dll" (any
- * case) is mapped to the platform's library naming: "WAB32.DLL" becomes
- * "libwab32.so", which the dynamic loader looks up on its usual search path.
- * Any other text is passed to dlopen unchanged.
+ * On POSIX systems the provider setting is the text file "wabpath.cfg" in
+ * the configuration directory: $RUXELAB_CONFIG_DIR when it is set to an
+ * absolute path (read through secure_getenv, so set-user-ID and other
+ * secure-execution programs ignore it), else the directory fixed when ruxelab
+ * was built, "/etc/ruxelab" by default. The directory and the file are used
+ * only when each belongs to root or to the effective user and neither is
+ * writable by group or others, and the file is a regular file opened without
+ * following a symbolic link; otherwise the setting counts as none and
+ * ruxelGetLastError gives the reason (EPERM another owner, EACCES writable by
+ * others or not a regular file, ELOOP a link). A missing directory or file
+ * is no setting and no error.
+ *
+ * The file's first line (a CR, LF or NUL ends it) is the provider library.
+ * It counts only when it is an absolute path of fewer than 260 bytes, which
+ * is passed to dlopen; an empty line, a relative path or a longer line counts
+ * as no setting. Without a setting ruxelab loads the built-in fallback name
+ * "WAB32.DLL", mapped to the platform's naming as "libwab32.so" and looked
+ * up on the dynamic loader's usual search path; that bare name is the only
+ * one ever searched for.
+ *
+ * On Windows the setting is the default value of the registry key
+ * "Software\Microsoft\WAB\DLLPath" under HKEY_LOCAL_MACHINE (see
+ * ruxelab.h).
  *
  * The library must export RUXEL_PROVIDER_ENTRY_NAME ("WABOpen") with C
  * linkage, of the type RuxelWabOpenFunction.

@@ -160,8 +160,14 @@
 extern "C" {
 #endif
 
-/* The name of a status code ("RUXEL_E_FILE_OPEN" for -11101), or a null
- * pointer for a value that is not a status code of this library. */
+/* The texts that ruxelStatusName and ruxelStatusText give for a value that
+ * is not a status code of this library: neither ever returns a null pointer,
+ * so printf("%s", ruxelStatusText(rc)) is always safe. */
+#define RUXEL_STATUS_UNKNOWN_NAME "unknown status"
+#define RUXEL_STATUS_UNKNOWN_TEXT "This value is not a status code of ruxelab."
+
+/* The name of a status code ("RUXEL_E_FILE_OPEN" for -11101), or
+ * RUXEL_STATUS_UNKNOWN_NAME for a value that is not one. */
 static inline const char* ruxelStatusName(int32_t status) {
     switch (status) {
 #define RUXEL_STATUS_NAME_CASE(name, value, text) \
@@ -170,12 +176,12 @@ static inline const char* ruxelStatusName(int32_t status) {
         RUXEL_STATUS_LIST(RUXEL_STATUS_NAME_CASE)
 #undef RUXEL_STATUS_NAME_CASE
         default:
-            return NULL;
+            return RUXEL_STATUS_UNKNOWN_NAME;
     }
 }
 
-/* One sentence on what a status code means, or a null pointer for a value
- * that is not a status code of this library. */
+/* One sentence on what a status code means, or RUXEL_STATUS_UNKNOWN_TEXT for
+ * a value that is not a status code of this library. */
 static inline const char* ruxelStatusText(int32_t status) {
     switch (status) {
 #define RUXEL_STATUS_TEXT_CASE(name, value, text) \
@@ -184,7 +190,7 @@ static inline const char* ruxelStatusText(int32_t status) {
         RUXEL_STATUS_LIST(RUXEL_STATUS_TEXT_CASE)
 #undef RUXEL_STATUS_TEXT_CASE
         default:
-            return NULL;
+            return RUXEL_STATUS_UNKNOWN_TEXT;
     }
 }
 

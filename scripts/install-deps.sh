@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, only what this machine lacks for building
 # and testing ruxelab, and says what it installs.
-# Usage: scripts/install-deps.sh [--build-only | --win32] [extra-package ...]
+# Usage: scripts/install-deps.sh [--build-only | --deb | --win32] [extra-package ...]
 #   --build-only  only what building the library and the example needs
+#   --deb         only what building the Debian packages needs (scripts/make-debs.sh)
 #   --win32       adds the 32-bit Windows cross toolchain, Wine and GoogleTest's
 #                 sources (built with that toolchain), with the i386
 #                 architecture that Wine's 32-bit half needs
@@ -12,13 +13,17 @@ win32=0
 if [ "${1:-}" = "--build-only" ]; then
     shift
     wanted=(cmake g++ make "$@")
+elif [ "${1:-}" = "--deb" ]; then
+    shift
+    wanted=(cmake g++ make pkg-config python3 debhelper dpkg-dev libebook1.2-dev "$@")
 else
     if [ "${1:-}" = "--win32" ]; then
         win32=1
         shift
     fi
     wanted=(cmake g++ make libgtest-dev libgmock-dev python3 python3-vobject valgrind pkg-config khard clang-format
-        xvfb xdotool zenity imagemagick evolution-data-server libebook1.2-dev dbus-daemon
+        xvfb xdotool zenity imagemagick fonts-wqy-microhei evolution-data-server libebook1.2-dev dbus-daemon
+        debhelper dpkg-dev lintian man-db
         "$@")
 fi
 if [ "$win32" -eq 1 ]; then

@@ -6,6 +6,7 @@
 // A provider supplies its session type, which offers
 //   vcarddir::BufferPool& buffers();
 //   std::shared_ptr<const Catalog> Snapshot(bool newRun);  // newRun: a full load or a dialog
+//                                                         // nullptr: contacts unreadable
 // where the catalog offers
 //   static constexpr std::string_view kRootId;            // the container's identifier
 //   const std::vector<Entry>& entries() const;            // Entry: id, contact, members
@@ -113,6 +114,7 @@ class ProviderShell {
         std::optional<std::size_t> entry;        // none: the container
         std::vector<std::size_t> rows;           // tables
         std::size_t position = 0;
+        bool unreadable = false;        // a table over contacts that could not be read
         std::string_view pickVariable;  // the address book
     };
 
@@ -132,7 +134,7 @@ class ProviderShell {
 
     static int32_t TableSeekRow(RuxelProvTable* self, uint32_t origin, int32_t rowCount,
                                 int32_t* rowsSought) {
-        if (self == nullptr) return RUXEL_PROV_E_FAIL;
+        if (self == nullptr || Of(self).unreadable) return RUXEL_PROV_E_FAIL;
         State& s = Of(self);
         const long long from =
             origin == RUXEL_SEEK_BEGINNING ? 0 : static_cast<long long>(s.position);
@@ -145,7 +147,7 @@ class ProviderShell {
 
     static int32_t TableQueryRows(RuxelProvTable* self, int32_t rowCount, uint32_t,
                                   RuxelRowSet** rows) {
-        if (self == nullptr || rows == nullptr) return RUXEL_PROV_E_FAIL;
+        if (self == nullptr || rows == nullptr || Of(self).unreadable) return RUXEL_PROV_E_FAIL;
         return Guarded([&] {
             State& s = Of(self);
             const std::size_t want = rowCount > 0 ? static_cast<std::size_t>(rowCount) : 1;
@@ -174,8 +176,15 @@ class ProviderShell {
             t.session = s.session;
             if (!s.entry) {
                 // The container: a new full load sees the contacts as they
-                // are now.
+                // are now. When they cannot be read, the table fails at its
+                // first use, so that the load fails instead of giving an
+                // empty book.
                 t.catalog = s.session->Snapshot(true);
+                t.unreadable = t.catalog == nullptr;
+                if (t.unreadable) {
+                    *table = NewObject<RuxelProvTable>(&kTableOps, std::move(t));
+                    return RUXEL_PROV_OK;
+                }
                 t.rows.resize(t.catalog->entries().size());
                 for (std::size_t i = 0; i < t.rows.size(); ++i) t.rows[i] = i;
             } else {
@@ -259,6 +268,7 @@ class ProviderShell {
             uint32_t type = RUXEL_OBJ_CONTAINER;
             if (key != Catalog::kRootId) {
                 e.catalog = s.session->Snapshot(false);
+                if (e.catalog == nullptr) return RUXEL_PROV_E_FAIL;
                 e.entry = e.catalog->Find(key);
                 if (!e.entry) return RUXEL_PROV_E_NOT_FOUND;
                 type = e.catalog->entries()[*e.entry].contact.isGroup ? RUXEL_OBJ_DISTLIST
@@ -311,6 +321,7 @@ class ProviderShell {
             const uint32_t wells = std::min<uint32_t>(params->WellCount, 3);
             if (wells == 0) return RUXEL_PROV_E_FAIL;
             const std::shared_ptr<const Catalog> catalog = s.session->Snapshot(true);
+            if (catalog == nullptr) return RUXEL_PROV_E_FAIL;
             ruxelpick::PickRequest request;
             request.entries.reserve(catalog->entries().size());
             for (const Entry& entry : catalog->entries()) {

@@ -2,6 +2,7 @@
 // fixed set in the tests.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "contact_record.h"
@@ -11,9 +12,10 @@ namespace edsprov {
 class ContactSource {
  public:
     virtual ~ContactSource() = default;
-    // The contents of every address book the provider reads. A book that
-    // cannot be read is left out.
-    virtual std::vector<BookContents> ReadAll() = 0;
+    // The contents of every address book the provider reads; a book that
+    // cannot be read is left out. None when the contacts cannot be read at
+    // all.
+    virtual std::optional<std::vector<BookContents>> ReadAll() = 0;
 };
 
 }  // namespace edsprov

@@ -1,51 +1,15 @@
 #include "desktop_books.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <tuple>
+#include <utility>
 
 #include "contact_reader.h"
+#include "server_call.h"
 
 namespace edsprov {
 
 namespace {
-
-// Cancels a GCancellable when a time limit passes, unless it is destroyed
-// first.
-class Deadline {
- public:
-    explicit Deadline(int seconds) : cancellable_(g_cancellable_new()) {
-        watcher_ = std::thread([this, seconds] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return over_; })) {
-                g_cancellable_cancel(cancellable_);
-            }
-        });
-    }
-    ~Deadline() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            over_ = true;
-        }
-        done_.notify_all();
-        watcher_.join();
-        g_object_unref(cancellable_);
-    }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
-
-    GCancellable* cancellable() const { return cancellable_; }
-
- private:
-    GCancellable* cancellable_;
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool over_ = false;
-    std::thread watcher_;
-};
 
 struct Unref {
     void operator()(gpointer object) const { g_object_unref(object); }
@@ -59,13 +23,11 @@ struct ContactListFree {
 
 std::string TextOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
-// The books to read: the system address book, then the other enabled ones
-// by name and UID.
-std::vector<Ref<ESource>> BooksToRead(ESourceRegistry* registry) {
+// The books to read: the system address book (when the registry has one),
+// then the other enabled ones by name and UID.
+std::vector<Ref<ESource>> BooksToRead(ESourceRegistry* registry, ESource* system) {
     std::vector<Ref<ESource>> books;
-    books.emplace_back(e_source_registry_ref_builtin_address_book(registry));
-    ESource* system = books.back().get();
-    if (system == nullptr) books.clear();
+    if (system != nullptr) books.emplace_back(static_cast<ESource*>(g_object_ref(system)));
     std::vector<Ref<ESource>> others;
     GList* enabled = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_ADDRESS_BOOK);
     for (GList* l = enabled; l != nullptr; l = l->next) {
@@ -119,30 +81,67 @@ bool ReadBook(ESource* source, GCancellable* cancellable, BookContents& out) {
     return true;
 }
 
+// Every book's contents; none when the system address book cannot be read
+// (or, without one, no book can).
+std::optional<std::vector<BookContents>> ReadBooks(ESourceRegistry* registry,
+                                                   GCancellable* cancellable) {
+    const Ref<ESource> system(e_source_registry_ref_builtin_address_book(registry));
+    std::vector<BookContents> books;
+    bool systemRead = false;
+    for (const Ref<ESource>& source : BooksToRead(registry, system.get())) {
+        BookContents book;
+        if (!ReadBook(source.get(), cancellable, book)) continue;
+        if (source.get() == system.get()) systemRead = true;
+        books.push_back(std::move(book));
+    }
+    if (system != nullptr ? !systemRead : books.empty()) return std::nullopt;
+    return books;
+}
+
+struct Opened {
+    std::shared_ptr<ESourceRegistry> registry;
+    std::string error;
+};
+
 }  // namespace
 
 std::unique_ptr<DesktopBooks> DesktopBooks::Open(std::string* error) {
-    Deadline deadline(kTimeoutSeconds);
-    GError* failure = nullptr;
-    ESourceRegistry* registry = e_source_registry_new_sync(deadline.cancellable(), &failure);
-    if (registry == nullptr) {
-        if (error != nullptr) *error = failure != nullptr ? failure->message : "no source registry";
-        g_clear_error(&failure);
+    std::optional<Opened> opened =
+        CallWithin<Opened>(ServerTimeoutSeconds(), [](GCancellable* cancellable) {
+            Opened out;
+            GError* failure = nullptr;
+            // The session bus first, under the cancellable: the registry's
+            // constructor connects to the bus again in a way no cancellable
+            // reaches, and then finds this connection made.
+            Ref<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &failure));
+            if (bus != nullptr) {
+                ESourceRegistry* registry = e_source_registry_new_sync(cancellable, &failure);
+                if (registry != nullptr) out.registry.reset(registry, g_object_unref);
+            }
+            if (out.registry == nullptr) {
+                out.error = failure != nullptr ? failure->message : "no source registry";
+            }
+            g_clear_error(&failure);
+            return out;
+        });
+    if (!opened || opened->registry == nullptr) {
+        if (error != nullptr) {
+            *error = !opened ? "the session bus or the source registry did not answer in time"
+                             : opened->error;
+        }
         return nullptr;
     }
-    return std::unique_ptr<DesktopBooks>(new DesktopBooks(registry));
+    return std::unique_ptr<DesktopBooks>(new DesktopBooks(std::move(opened->registry)));
 }
 
-DesktopBooks::~DesktopBooks() { g_object_unref(registry_); }
-
-std::vector<BookContents> DesktopBooks::ReadAll() {
-    Deadline deadline(kTimeoutSeconds);
-    std::vector<BookContents> books;
-    for (const Ref<ESource>& source : BooksToRead(registry_)) {
-        BookContents book;
-        if (ReadBook(source.get(), deadline.cancellable(), book)) books.push_back(std::move(book));
-    }
-    return books;
+std::optional<std::vector<BookContents>> DesktopBooks::ReadAll() {
+    using Books = std::optional<std::vector<BookContents>>;
+    std::optional<Books> read = CallWithin<Books>(
+        ServerTimeoutSeconds(), [registry = registry_](GCancellable* cancellable) {
+            return ReadBooks(registry.get(), cancellable);
+        });
+    if (!read) return std::nullopt;
+    return std::move(*read);
 }
 
 }  // namespace edsprov

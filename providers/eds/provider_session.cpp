@@ -4,10 +4,11 @@ namespace edsprov {
 
 std::shared_ptr<const Catalog> ProviderSession::Snapshot(bool newRun) {
     if (catalog_ == nullptr || (newRun && used_)) {
-        catalog_ = std::make_shared<const Catalog>(Catalog::Build(source_->ReadAll()));
+        const auto books = source_->ReadAll();
+        catalog_ = books ? std::make_shared<const Catalog>(Catalog::Build(*books)) : nullptr;
         used_ = false;
     }
-    if (newRun) used_ = true;
+    if (newRun && catalog_ != nullptr) used_ = true;
     return catalog_;
 }
 

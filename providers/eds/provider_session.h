@@ -16,10 +16,16 @@ class ProviderSession {
 
     vcarddir::BufferPool& buffers() { return buffers_; }
 
-    // The contacts. A new run (a full load or a dialog) reads the address
-    // books again, except the first, which uses what an earlier lookup
-    // already read.
+    // The contacts, or nullptr when the address books cannot be read. A new
+    // run (a full load or a dialog) reads the address books again, except
+    // the first, which uses what an earlier lookup (or ReadFirst) already
+    // read.
     std::shared_ptr<const Catalog> Snapshot(bool newRun);
+
+    // Reads the address books for the first run; false when they cannot be
+    // read, so that opening the provider can fail instead of showing an
+    // empty address book.
+    bool ReadFirst() { return Snapshot(false) != nullptr; }
 
  private:
     std::unique_ptr<ContactSource> source_;

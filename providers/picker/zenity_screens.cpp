@@ -197,13 +197,15 @@ ZenityCall ZenityScreens::Recipients(const std::vector<Pick>& picks) const {
 }
 
 ZenityCall ZenityScreens::Add() const {
-    std::vector<std::string> columns = {"Name", "Kind", "Company"};
+    // What each entry reaches comes right after its name, so that a long
+    // company never pushes it out of view; the company comes last.
+    std::vector<std::string> columns = {"Name"};
     columns.insert(columns.end(), request_.wellTitles.begin(), request_.wellTitles.end());
-    columns.push_back("Key");
+    columns.insert(columns.end(), {"Kind", "Company", "Key"});
     ZenityCall call = ListCall("Add recipients",
                                "Type to search the names; select one or more (Ctrl-click) and "
                                "press OK, then choose the well.",
-                               columns, 900, 600);
+                               columns, 960, 600);
     call.args.insert(call.args.end(), {"--multiple", "--mid-search"});
 
     std::vector<std::size_t> order(request_.entries.size());
@@ -213,12 +215,12 @@ ZenityCall ZenityScreens::Add() const {
     });
     for (std::size_t i : order) {
         const PickEntry& entry = request_.entries[i];
-        AddRow(call, {entry.name.empty() ? "(no name)" : entry.name,
-                      entry.kind == EntryKind::kList ? "list" : "contact", entry.company});
+        AddRow(call, {entry.name.empty() ? "(no name)" : entry.name});
         for (std::size_t w = 0; w < request_.wellTitles.size(); ++w) {
             AddRow(call, {entry.kind == EntryKind::kList ? "" : entry.destinations[w]});
         }
-        AddRow(call, {std::to_string(i)});
+        AddRow(call, {entry.kind == EntryKind::kList ? "list" : "contact", entry.company,
+                      std::to_string(i)});
     }
     return call;
 }

@@ -6,8 +6,9 @@
 //   Recipients   the picks so far (Well, Name, Reaches); buttons Cancel,
 //                Remove (the selected rows; also Enter on a row), Add...
 //                and Done (confirms)
-//   Add          every entry sorted by name, searchable by name (type to
-//                search, also inside names), several may be selected
+//   Add          every entry sorted by name (Name, what each well reaches,
+//                Kind, Company), searchable by name (type to search, also
+//                inside names), several may be selected
 //   Well         the wells titled with the connection's labels, with what
 //                each reaches for the chosen entries
 #pragma once

@@ -27,9 +27,11 @@
 // FilePermissions::Keep a file keeps its mode: reads change nothing, and a
 // replacement gets the mode of the file it replaces (0660 for a new file).
 //
-// Symbolic links: the layer follows a link in the last component of a path
-// itself (the system is asked never to), and only a link it may trust, at
-// every link of a chain:
+// Symbolic links (POSIX; on Windows no other user can plant a link in the
+// library's directories, and the system resolves paths): the layer follows
+// every link of a path itself, in the directories as in the last component
+// (the system is asked never to), and only a link it may trust, at every
+// link of a chain:
 //   - a link owned by the effective user or by root is followed anywhere;
 //   - any other link is followed only when the directory that holds it is
 //     writable by nobody but its owner (no group or other write bit);
@@ -41,8 +43,12 @@
 // directory: reads read the real file, and CreateForWrite replaces the real
 // file and leaves the link in place. No mode creates a file through a
 // dangling link (ELOOP); a link put in place of the real file between the
-// check and the open is refused with ELOOP, not followed. Links in the
-// directories of a path are resolved by the system as usual.
+// check and the open is refused with ELOOP, not followed. The path is
+// opened one directory at a time (relative paths from the current
+// directory), and the file is then opened, created, replaced and renamed
+// in the directory found, so no link can be swapped into the path between
+// the check and the use. The same walk serves PathExists and the creation
+// of the user's data directory.
 //
 // Typical use:
 //   read:    File f; if (int e = f.Open(path, FileMode::ReadShared)) fail(e);
@@ -237,6 +243,12 @@ class File {
     FilePermissions permissions_ = FilePermissions::Shared;
     uint32_t modeAtOpen_ = 0;   // permission bits when opened
     uint32_t ownerAtOpen_ = 0;  // owner's user id when opened
+#ifndef _WIN32
+    // POSIX, CreateForWrite: the directory of the real file, where target_
+    // and tempPath_ are names; closed by CloseDirectory.
+    int dirFd_ = -1;
+    void CloseDirectory();
+#endif
 #ifdef _WIN32
     // Windows: flushes the replacement to disk and closes it (Prepare and
     // Close share it); 0 or the system error code.
@@ -265,8 +277,9 @@ class File {
 // True when something exists at path (a file, a directory or a symbolic
 // link, dangling or not). The last component may hold the wildcards "*"
 // (any run of bytes) and "?" (any one byte); it then tells whether any entry
-// of the directory matches. False for a null path or one longer than
-// kMaxPathBytes.
+// of the directory matches. False for a null path, one longer than
+// kMaxPathBytes, and one whose directories the link rules above refuse to
+// walk (a path through a link they do not trust names nothing).
 bool PathExists(const char* path);
 
 }  // namespace ruxel::platform

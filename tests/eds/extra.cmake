@@ -9,6 +9,13 @@ if(TARGET test_eds)
   target_compile_definitions(test_eds PRIVATE RUXELAB_EDS_PROVIDER="$<TARGET_FILE:ruxelab_eds>")
   target_sources(test_eds PRIVATE ${EDS_TEST_DIR}/eds_harness.cpp)
 
+  # A child process for the tests whose calls may wait too long.
+  add_executable(eds_bus_probe ${EDS_TEST_DIR}/bus_probe.cpp)
+  target_link_libraries(eds_bus_probe PRIVATE ruxelab)
+  target_compile_options(eds_bus_probe PRIVATE ${RUXELAB_WARNINGS})
+  add_dependencies(test_eds eds_bus_probe)
+  target_compile_definitions(test_eds PRIVATE RUXELAB_EDS_BUS_PROBE="$<TARGET_FILE:eds_bus_probe>")
+
   add_executable(eds_seed_contacts ${EDS_TEST_DIR}/server/seed_contacts.cpp)
   target_link_libraries(eds_seed_contacts PRIVATE PkgConfig::RUXELAB_EBOOK)
   target_compile_options(eds_seed_contacts PRIVATE ${RUXELAB_WARNINGS})

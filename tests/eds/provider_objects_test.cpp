@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,10 @@ using edsprov::ContactRecord;
 
 class FixedSource : public edsprov::ContactSource {
  public:
-    explicit FixedSource(int* reads) : reads_(reads) {}
-    std::vector<BookContents> ReadAll() override {
+    FixedSource(int* reads, const bool* readable) : reads_(reads), readable_(readable) {}
+    std::optional<std::vector<BookContents>> ReadAll() override {
         ++*reads_;
+        if (!*readable_) return std::nullopt;
         ContactRecord ada;
         ada.contact.uid = "p1";
         ada.contact.fields[vcarddir::kDisplayName] = "Ad\xC3\xA4 \xF0\x9F\x93\xA0";  // ä, U+1F4E0
@@ -30,18 +32,19 @@ class FixedSource : public edsprov::ContactSource {
         team.contact.isGroup = true;
         team.contact.fields[vcarddir::kDisplayName] = "Team";
         team.members = {{"p1", "", ""}, {"gone", "", ""}};
-        return {{"s", "Personal", {ada, team}}};
+        return std::vector<BookContents>{{"s", "Personal", {ada, team}}};
     }
 
  private:
     int* reads_;
+    const bool* readable_;
 };
 
 class ProviderObjects : public ::testing::Test {
  protected:
     void SetUp() override {
-        auto session =
-            std::make_shared<edsprov::ProviderSession>(std::make_unique<FixedSource>(&reads_));
+        auto session = std::make_shared<edsprov::ProviderSession>(
+            std::make_unique<FixedSource>(&reads_, &readable_));
         ASSERT_EQ(edsprov::OpenProviderObjects(session, &book_, &wab_), RUXEL_PROV_OK);
     }
     void TearDown() override {
@@ -88,6 +91,7 @@ class ProviderObjects : public ::testing::Test {
     }
 
     int reads_ = 0;
+    bool readable_ = true;
     RuxelProvAddrBook* book_ = nullptr;
     RuxelProvWab* wab_ = nullptr;
 };
@@ -149,6 +153,51 @@ TEST_F(ProviderObjects, EachFullLoadReadsTheBooksAgain) {
     Rows(container);
     container->Ops->Release(container);
     EXPECT_EQ(reads_, 2);
+}
+
+TEST(ProviderSession, BooksThatCannotBeReadFailTheFirstReadAndAreTriedAgainLater) {
+    int reads = 0;
+    bool readable = false;
+    edsprov::ProviderSession session(std::make_unique<FixedSource>(&reads, &readable));
+    EXPECT_FALSE(session.ReadFirst());
+    EXPECT_EQ(session.Snapshot(true), nullptr);
+    readable = true;
+    ASSERT_TRUE(session.ReadFirst());
+    const auto first = session.Snapshot(true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->entries().size(), 2u);
+    EXPECT_EQ(reads, 3);  // the successful first read serves the first run
+}
+
+// Contacts that could be read when the provider was opened but not for a
+// later run: a full load fails at the table, the dialog fails, and neither
+// shows an empty address book.
+TEST_F(ProviderObjects, ALaterRunWhoseBooksCannotBeReadFailsInsteadOfShowingNothing) {
+    uint32_t type = 0;
+    RuxelProvEntry* container = Open("eds:", &type);
+    EXPECT_EQ(Rows(container).size(), 2u);
+    readable_ = false;
+    RuxelProvTable* table = nullptr;
+    ASSERT_EQ(container->Ops->GetContentsTable(container, 0, &table), RUXEL_PROV_OK);
+    EXPECT_EQ(table->Ops->SeekRow(table, RUXEL_SEEK_BEGINNING, 0, nullptr), RUXEL_PROV_E_FAIL);
+    RuxelRowSet* rows = nullptr;
+    EXPECT_EQ(table->Ops->QueryRows(table, 1, 0, &rows), RUXEL_PROV_E_FAIL);
+    EXPECT_EQ(rows, nullptr);
+    table->Ops->Release(table);
+    container->Ops->Release(container);
+
+    const char* titles[] = {"Fax", "Home"};
+    ADRPARM params{};
+    params.WellCount = 2;
+    params.WellTitles = titles;
+    RuxelRowSet* list = nullptr;
+    EXPECT_EQ(book_->Ops->Address(book_, nullptr, &params, &list), RUXEL_PROV_E_FAIL);
+    EXPECT_EQ(list, nullptr);
+
+    readable_ = true;
+    container = Open("eds:", &type);
+    EXPECT_EQ(Rows(container).size(), 2u);
+    container->Ops->Release(container);
 }
 
 class ScriptedDialog : public ProviderObjects {

@@ -12,6 +12,15 @@ else()
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:ruxelab>
             -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/exports/expected_exports.txt
             -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_exports.cmake)
+  # A provider plug-in exports its entry point and nothing else.
+  foreach(plugin IN ITEMS ruxelab_vcard_dir ruxelab_eds)
+    if(TARGET ${plugin})
+      add_test(NAME exported_symbols_${plugin}
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${plugin}>
+                -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/exports/expected_plugin_exports.txt
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_exports.cmake)
+    endif()
+  endforeach()
 endif()
 
 # The public header compiles as strict C99, and a C program can use the library.

@@ -18,6 +18,7 @@
 #include <string>
 
 #ifndef _WIN32
+#include "platform/link_test_util.h"
 #include "support/env_scope.h"
 #endif
 
@@ -239,6 +240,30 @@ TEST_F(DataDirectory, ReportsWhatKeepsItFromBeingCreated) {
     std::ofstream(home_ + "/.local/share/ruxelab", std::ios::binary) << "x";
     EXPECT_EQ(platform::PrepareDirectoryFor(platform::UserDataDirectory() + "/ruxst04a.ini"),
               ENOTDIR);
+}
+TEST_F(DataDirectory, IsNeverMadeThroughAnotherUsersLink) {
+    if (!ruxel::test::CanChown()) GTEST_SKIP() << "needs root to give a link to another user";
+    // XDG_DATA_HOME names the data directory through a link "d" in a sticky
+    // directory that everybody may write; the link leads to a private
+    // directory of the caller's.
+    ASSERT_TRUE(ruxel::test::MakeDirWithMode(home_ + "/sticky", 01777));
+    ASSERT_TRUE(ruxel::test::MakeDirWithMode(home_ + "/private", 0700));
+    const std::string link = home_ + "/sticky/d";
+    env_.Set("XDG_DATA_HOME", link + "/xdg");
+    const std::string file = link + "/xdg/ruxelab/ruxsdial.dat";
+    ASSERT_TRUE(ruxel::test::MakeLinkOwnedBy(home_ + "/private", link, ruxel::test::kOtherUser));
+    EXPECT_EQ(platform::PrepareDirectoryFor(file), EACCES);
+    EXPECT_TRUE(std::filesystem::is_empty(home_ + "/private"));
+    // The caller's own link there leads the way.
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    ASSERT_EQ(symlink((home_ + "/private").c_str(), link.c_str()), 0);
+    EXPECT_EQ(platform::PrepareDirectoryFor(file), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(home_ + "/private/xdg/ruxelab"));
+    // A dangling link, even the caller's own, makes nothing where it points.
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    ASSERT_EQ(symlink((home_ + "/private/gone").c_str(), link.c_str()), 0);
+    EXPECT_EQ(platform::PrepareDirectoryFor(file), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/private/gone"));
 }
 #endif
 

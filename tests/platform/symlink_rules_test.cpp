@@ -375,4 +375,99 @@ TEST(LinkRules, PermissionStepLeavesAnotherUsersFileAsItIs) {
     }
 }
 
+// The current directory for the length of a test.
+class WorkingDirectory {
+ public:
+    explicit WorkingDirectory(const std::string& dir) {
+        old_ = std::filesystem::current_path(ec_);
+        std::filesystem::current_path(dir, ec_);
+    }
+    ~WorkingDirectory() {
+        std::error_code ignored;
+        std::filesystem::current_path(old_, ignored);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    bool ok() const { return !ec_; }
+
+ private:
+    std::filesystem::path old_;
+    std::error_code ec_;
+};
+
+TEST(PathSpellings, EverySpellingReachesTheFileTheSystemWouldReach) {
+    // a/b/file, with the caller's own links to a/b (relative and absolute)
+    // in a directory only its owner may write.
+    TempDir dir;
+    ASSERT_TRUE(MakeDirWithMode(dir / "a", 0755));
+    ASSERT_TRUE(MakeDirWithMode(dir / "a/b", 0755));
+    WriteBytes(dir / "a/b/file", "content\n");
+    WriteBytes(dir / "plain", "x");
+    ASSERT_EQ(::symlink("a/b", (dir / "rel").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "a/b").c_str(), (dir / "abs").c_str()), 0);
+    ASSERT_EQ(::symlink("b/file", (dir / "a/last").c_str()), 0);
+    const struct {
+        std::string path;
+        int32_t expected;
+    } cases[] = {
+        {"a/b/file", 0},
+        {"a//b///file", 0},
+        {"./a/./b/./file", 0},
+        {"a/b/../b/file", 0},
+        {"a/../a/b/file", 0},
+        {"rel/file", 0},
+        {"abs/file", 0},
+        {"rel/../b/file", 0},  // ".." of the directory the link leads to
+        {"a/last", 0},
+        {"abs/../last", 0},
+        {"a/b", EISDIR},
+        {"a/b/", EISDIR},
+        {"rel/", EISDIR},
+        {".", EISDIR},
+        {"a/missing/file", ENOENT},
+        {"a/b/missing", ENOENT},
+        {"plain/file", ENOTDIR},
+        {"", ENOENT},
+    };
+    WorkingDirectory cwd(dir.path());
+    ASSERT_TRUE(cwd.ok());
+    for (const auto& c : cases) {
+        // Relative from the current directory, and the same path absolute.
+        for (const std::string& path : {c.path, c.path.empty() ? "" : dir / c.path}) {
+            SCOPED_TRACE(path);
+            std::string read;
+            EXPECT_EQ(OpenAndUse(path, FileMode::ReadShared, &read), c.expected);
+            EXPECT_EQ(read, c.expected == 0 ? "content\n" : "");
+            EXPECT_EQ(ruxel::platform::PathExists(path.c_str()),
+                      c.expected == 0 || c.expected == EISDIR);
+        }
+    }
+}
+
+TEST(LinkRules, AnotherUsersLinkInTheDirectoriesOfAPathIsRefused) {
+    if (!CanChown()) GTEST_SKIP() << "needs root to give a link to another user";
+    // shared/d -> private, in a group-writable and in a sticky world-writable
+    // directory; the path names private/victim through it, absolute and
+    // relative to the current directory.
+    for (const mode_t sharedMode : {mode_t{0770}, mode_t{01777}}) {
+        for (const FileMode mode : kAllModes) {
+            SCOPED_TRACE(testing::Message() << std::oct << sharedMode << " " << NameOf(mode));
+            LinkScene scene(sharedMode);
+            ASSERT_TRUE(scene.ok());
+            ASSERT_TRUE(MakeLinkOwnedBy(scene.Private(""), scene.Shared("d"), kOtherUser));
+            EXPECT_EQ(OpenAndUse(scene.Shared("d/victim"), mode), EACCES);
+            EXPECT_EQ(OpenAndUse(scene.Shared("d/new"), mode), EACCES);
+            EXPECT_FALSE(ruxel::platform::PathExists(scene.Shared("d/victim").c_str()));
+            EXPECT_FALSE(ruxel::platform::PathExists(scene.Shared("d/vic*").c_str()));
+            {
+                WorkingDirectory cwd(scene.Shared(""));
+                ASSERT_TRUE(cwd.ok());
+                EXPECT_EQ(OpenAndUse("d/victim", mode), EACCES);
+                EXPECT_EQ(OpenAndUse("./d/../d/victim", mode), EACCES);
+            }
+            scene.ExpectVictimUntouched();
+        }
+    }
+}
+
 }  // namespace

@@ -12,9 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -413,6 +417,126 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
     return {word(16), word(20)};
 }
 
+// The display's pixels, 3 bytes (RGB) each, row by row; empty when the
+// display cannot be read.
+struct Raster {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::string rgb;
+    bool empty() const { return rgb.empty(); }
+    const unsigned char* At(uint32_t x, uint32_t y) const {
+        return reinterpret_cast<const unsigned char*>(rgb.data()) +
+               (std::size_t{y} * width + x) * 3;
+    }
+};
+
+Raster Grab() {
+    Raster r;
+    const auto ppm = Tool({"import", "-window", "root", "-depth", "8", "ppm:-"}, 30);
+    if (!ppm) return r;
+    std::istringstream header(*ppm);
+    std::string magic;
+    int maximum = 0;
+    header >> magic >> r.width >> r.height >> maximum;
+    const auto start = static_cast<std::size_t>(header.tellg()) + 1;  // one blank after the header
+    const std::size_t size = std::size_t{r.width} * r.height * 3;
+    if (magic != "P6" || maximum != 255 || !header || ppm->size() < start + size) return Raster{};
+    r.rgb = ppm->substr(start, size);
+    return r;
+}
+
+// The part of `shown` that differs from `blank` (two grabs of the same
+// display), or an empty raster when they do not differ.
+Raster Difference(const Raster& blank, const Raster& shown) {
+    if (blank.width != shown.width || blank.height != shown.height) return {};
+    uint32_t left = shown.width, top = shown.height, right = 0, bottom = 0;
+    for (uint32_t y = 0; y < shown.height; ++y) {
+        for (uint32_t x = 0; x < shown.width; ++x) {
+            if (std::memcmp(blank.At(x, y), shown.At(x, y), 3) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    Raster part;
+    if (right <= left) return part;
+    part.width = right - left;
+    part.height = bottom - top;
+    for (uint32_t y = top; y < bottom; ++y) {
+        part.rgb.append(reinterpret_cast<const char*>(shown.At(left, y)), part.width * 3);
+    }
+    return part;
+}
+
+// Whether `part` appears in `image` (each channel within a small tolerance,
+// for the rounding of a toolkit that draws the same text twice).
+bool Contains(const Raster& image, const Raster& part) {
+    if (part.empty() || part.width > image.width || part.height > image.height) return false;
+    const auto near = [](const unsigned char* a, const unsigned char* b) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(int{a[c]} - int{b[c]}) > 16) return false;
+        }
+        return true;
+    };
+    for (uint32_t y = 0; y + part.height <= image.height; ++y) {
+        for (uint32_t x = 0; x + part.width <= image.width; ++x) {
+            bool same = true;
+            for (uint32_t py = 0; same && py < part.height; ++py) {
+                for (uint32_t px = 0; same && px < part.width; ++px) {
+                    same = near(image.At(x + px, y + py), part.At(px, py));
+                }
+            }
+            if (same) return true;
+        }
+    }
+    return false;
+}
+
+// A zenity list window of one column and one row, shown while the object
+// lives.
+class OneRowList {
+ public:
+    explicit OneRowList(const std::string& cell) {
+        const std::string header = "--column=" + std::string(60, ' ');
+        const char* argv[] = {"zenity",       "--list",       "--title=ruxelab-reference",
+                              "--width=700",  "--height=300", "--text=",
+                              header.c_str(), cell.c_str(),   nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "zenity", &actions, nullptr, const_cast<char* const*>(argv),
+                         environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~OneRowList() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    OneRowList(const OneRowList&) = delete;
+    OneRowList& operator=(const OneRowList&) = delete;
+
+ private:
+    pid_t pid_ = -1;
+};
+
+// What zenity draws for a text in a list cell: the part of the display
+// that a one-row list shows differently with the text than without it.
+Raster Drawn(const std::string& text, Window& previous) {
+    Raster grabs[2];
+    for (int i = 0; i < 2; ++i) {
+        OneRowList list(i == 0 ? std::string() : text);
+        previous = WaitForWindow("^ruxelab-reference$", previous);
+        if (previous.empty()) return {};
+        grabs[i] = Grab();
+    }
+    return Difference(grabs[0], grabs[1]);
+}
+
 void Screenshot(const std::string& name) {
     std::filesystem::create_directories(RUXELAB_TEST_ARTIFACT_DIR);
     const std::string path = std::string(RUXELAB_TEST_ARTIFACT_DIR) + "/" + name;
@@ -432,6 +556,31 @@ TEST_F(DialogOrder, TheRealZenityOnXvfb) {
     setup_.env().Set("NO_AT_BRIDGE", "1");
     ASSERT_TRUE(ZenityProcess::Found("zenity")) << "Debian's zenity is not installed";
     ASSERT_TRUE(Tool({"xdotool", "version"})) << "Debian's xdotool is not installed";
+    // A font that has the glyphs of the name below, so that it is drawn as
+    // itself and not as boxes.
+    const auto cjk = Tool({"fc-list", ":charset=738b 5c0f 660e", "family"});
+    ASSERT_TRUE(cjk && !cjk->empty()) << "no font with CJK glyphs (fonts-wqy-microhei)";
+
+    // One more contact beside the fixture's: a name in Chinese and a long
+    // company, which must not push the numbers and addresses out of view.
+    TempDir cards;
+    const std::string kName = "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E";  // U+738B U+5C0F U+660E
+    const std::string kFax = "+86 21 5555 0199";
+    const std::string kMail = "wang.xiaoming@example.cn";
+    cards.Write("wang.vcf",
+                vcardtest::CrLf({"BEGIN:VCARD", "VERSION:3.0", "UID:ruxelab-wang", "FN:" + kName,
+                                 "ORG:\xE4\xB8\x8A\xE6\xB5\xB7\xE5\x9B\xBD\xE9\x99\x85\xE8\xB4\xB8"
+                                 "\xE6\x98\x93\xE4\xB8\x8E\xE7\x89\xA9\xE6\xB5\x81\xE6\x9C\x89\xE9"
+                                 "\x99\x90\xE5\x85\xAC\xE5\x8F\xB8 Shanghai International Trade "
+                                 "and Logistics Company Limited",
+                                 "TEL;TYPE=WORK,FAX:" + kFax, "EMAIL:" + kMail, "END:VCARD"}));
+    setup_.env().Set("RUXELAB_VCARD_DIRS", vcardtest::FixturePath("styles") + ":" + cards.path());
+    // How zenity draws each of them, to be looked for on the display.
+    Window reference;
+    const Raster name = Drawn(kName, reference);
+    const Raster fax = Drawn(kFax, reference);
+    const Raster mail = Drawn(kMail, reference);
+    ASSERT_FALSE(name.empty() || fax.empty() || mail.empty()) << "no reference window";
 
     // The child runs three dialogs on one connection and writes each
     // status and pick; it and its zenity are one process group.
@@ -474,6 +623,14 @@ TEST_F(DialogOrder, TheRealZenityOnXvfb) {
     ASSERT_TRUE(Send(main, "", {"alt+a"}));
     Window adding = WaitForWindow(add);
     ASSERT_FALSE(adding.empty()) << "no Add window";
+    Screenshot("desktop-dialog-add.png");
+    {
+        // Every entry with what it reaches, in the window as it opens.
+        const Raster shown = Grab();
+        EXPECT_TRUE(Contains(shown, name)) << "the name is not drawn as itself";
+        EXPECT_TRUE(Contains(shown, fax)) << "the fax number is not in view";
+        EXPECT_TRUE(Contains(shown, mail)) << "the e-mail address is not in view";
+    }
     ASSERT_TRUE(Send(adding, "ferr", {"Return"}));
     Window well = WaitForWindow("^Well for Tom");
     ASSERT_FALSE(well.empty()) << "no Well window";

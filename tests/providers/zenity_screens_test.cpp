@@ -191,17 +191,17 @@ TEST(ZenityScreensArgs, AddListsEveryEntrySortedWithItsDestinationPerWell) {
     EXPECT_EQ(Option(call, "--title"), "Add recipients");
     EXPECT_EQ(
         Options(call, "--column"),
-        (std::vector<std::string>{"Name", "Kind", "Company", "Business fax", "Home fax", "Key"}));
+        (std::vector<std::string>{"Name", "Business fax", "Home fax", "Kind", "Company", "Key"}));
     for (const char* flag : {"--multiple", "--mid-search"}) {
         EXPECT_NE(std::find(call.args.begin(), call.args.end(), flag), call.args.end()) << flag;
     }
     EXPECT_EQ(
         Rows(call, 6),
         (std::vector<std::vector<std::string>>{
-            {"--help", "contact", "", "", "+49 30 1", "1"},
-            {"Line break $(rm -rf ~); `x`", "list", "", "", "", "2"},
-            {"Zo\xC3\xAB | \"Quote\" O'Neil", "contact", "A & B <Ltd>", "+1 555 0100", "", "0"},
-            {"\xE6\x9D\x8E\xE4\xBC\x9F", "contact", "", "+86 10 1", "+86 10 2", "3"}}));
+            {"--help", "", "+49 30 1", "contact", "", "1"},
+            {"Line break $(rm -rf ~); `x`", "", "", "list", "", "2"},
+            {"Zo\xC3\xAB | \"Quote\" O'Neil", "+1 555 0100", "", "contact", "A & B <Ltd>", "0"},
+            {"\xE6\x9D\x8E\xE4\xBC\x9F", "+86 10 1", "+86 10 2", "contact", "", "3"}}));
 }
 
 TEST(ZenityScreensArgs, WellOffersEachWellWithWhatItReaches) {

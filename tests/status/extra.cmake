@@ -1,6 +1,6 @@
 # docs/status-codes.md is the output of status_doc, made from the status list.
 add_executable(status_doc ${CMAKE_CURRENT_SOURCE_DIR}/status/status_doc.cpp)
-target_include_directories(status_doc PRIVATE ${PROJECT_SOURCE_DIR}/include
+target_include_directories(status_doc PRIVATE ${RUXELAB_INCLUDE_DIRS}
                                               ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(status_doc PRIVATE ${RUXELAB_WARNINGS})
 set(RUXELAB_STATUS_DOC ${PROJECT_SOURCE_DIR}/docs/status-codes.md)

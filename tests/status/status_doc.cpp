@@ -56,8 +56,10 @@ int main() {
            "Every function of `ruxelab.h` returns a signed 32-bit status: 0 for success, a\n"
            "negative code for a failure. `ruxelStatusName(code)` and `ruxelStatusText(code)`\n"
            "(header-only, from `ruxelab_status.h`, which `ruxelab.h` includes) give a code's\n"
-           "name and the sentence below; both give a null pointer for a value that is not a\n"
-           "code of this library. A code marked \"Internal\" is returned by a step inside\n"
+           "name and the sentence below; for a value that is not a code of this library\n"
+           "they give \"" RUXEL_STATUS_UNKNOWN_NAME "\" and \"" RUXEL_STATUS_UNKNOWN_TEXT
+           "\"\n"
+           "(never a null pointer). A code marked \"Internal\" is returned by a step inside\n"
            "the library but never passed on by a function of the header.\n";
     for (const Family& family : kFamilies) {
         std::cout << "\n## " << family.heading << "\n\n| Code | Name | Meaning |\n|---:|---|---|\n";

@@ -115,10 +115,14 @@ TEST(StatusList, AnAliasValueLooksUpToItsOneName) {
                  "RUXEL_E_READ_ONLY_DELETE_ADDR_DATA");
 }
 
-TEST(StatusList, ValuesOutsideTheListHaveNoNameOrText) {
+// Never a null pointer, so that a caller may print whatever it gets.
+TEST(StatusList, ValuesOutsideTheListHaveTheFixedUnknownTexts) {
     for (const int32_t value : {-1, 2, -11100, -22116, -30123, -40105, INT32_MIN, INT32_MAX}) {
-        EXPECT_EQ(ruxelStatusName(value), nullptr) << value;
-        EXPECT_EQ(ruxelStatusText(value), nullptr) << value;
+        ASSERT_NE(ruxelStatusName(value), nullptr) << value;
+        ASSERT_NE(ruxelStatusText(value), nullptr) << value;
+        EXPECT_STREQ(ruxelStatusName(value), "unknown status") << value;
+        EXPECT_STREQ(ruxelStatusText(value), "This value is not a status code of ruxelab.")
+            << value;
     }
     EXPECT_STREQ(ruxelStatusName(RUXEL_E_FILE_OPEN), "RUXEL_E_FILE_OPEN");
     EXPECT_STREQ(ruxelStatusName(RUXEL_OK), "RUXEL_OK");

@@ -23,7 +23,7 @@ endfunction()
 
 function(ruxelab_wab_provider target output_name output_dir prefix)
   add_library(${target} MODULE ${WAB_TEST_DIR}/test_provider.cpp)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include
+  target_include_directories(${target} PRIVATE ${RUXELAB_INCLUDE_DIRS}
                                                ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${RUXELAB_WARNINGS})
   set_target_properties(${target} PROPERTIES PREFIX "${prefix}" OUTPUT_NAME ${output_name}
@@ -80,7 +80,7 @@ endif()
 
 # A provider in strict C99 from the public plug-in header alone.
 add_library(wab_c_provider MODULE ${WAB_TEST_DIR}/c_provider.c)
-target_include_directories(wab_c_provider PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_include_directories(wab_c_provider PRIVATE ${RUXELAB_INCLUDE_DIRS})
 set_target_properties(wab_c_provider PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/wab_provider)
 target_compile_options(wab_c_provider PRIVATE -std=c99 -pedantic -Wall -Wextra -Werror)

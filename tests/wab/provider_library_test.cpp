@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/library.h"
+#include "platform/link_test_util.h"
 #include "platform/platform.h"
 #include "platform/wide_text.h"
 #include "support/env_scope.h"
@@ -181,6 +182,24 @@ TEST_F(ProviderSetting, ALinkOrAFifoInPlaceOfTheFileIsNotRead) {
     ASSERT_EQ(mkfifo(File().c_str(), 0644), 0);
     EXPECT_EQ(Read().library, "");
     EXPECT_EQ(Read().refusal, EACCES);
+}
+
+TEST_F(ProviderSetting, ADirectoryReachedThroughAnotherUsersLinkIsNotTrusted) {
+    if (!ruxel::test::CanChown()) GTEST_SKIP() << "needs root to give a link to another user";
+    // A trusted directory with a setting in it, named through a link in a
+    // sticky directory that everybody may write.
+    Write("/opt/wab/libwab.so\n");
+    ASSERT_TRUE(ruxel::test::MakeDirWithMode(root_ + "/sticky", 01777));
+    const std::string link = root_ + "/sticky/conf";
+    env_.Set("RUXELAB_CONFIG_DIR", link);
+    ASSERT_TRUE(ruxel::test::MakeLinkOwnedBy(dir_, link, ruxel::test::kOtherUser));
+    EXPECT_EQ(Read().library, "");
+    EXPECT_EQ(Read().refusal, EACCES);
+    // The caller's own link (root's, for a test run as root) is followed.
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    ASSERT_EQ(symlink(dir_.c_str(), link.c_str()), 0);
+    EXPECT_EQ(Read().library, "/opt/wab/libwab.so");
+    EXPECT_EQ(Read().refusal, 0);
 }
 
 TEST_F(ProviderSetting, IsReadFromTheConfigurationDirectoryNotTheWindowsDirectory) {

@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <new>
 
 #include "platform/file.h"
+#include "platform/posix/path_walk.h"
 
 namespace ruxel::platform {
 
@@ -28,8 +31,8 @@ constexpr int kMaxLockAttempts = 8;
 constexpr off_t kWritebackEvery = 4 * 1024 * 1024;
 // The mode every file gets at its close: owner and group read and write.
 constexpr mode_t kSharedMode = 0660;
-// Symbolic links followed to find the real file of a replacement.
-constexpr int kMaxLinkHops = 40;
+// Names tried for a replacement before giving up (each taken already).
+constexpr int kMaxTempNames = 100;
 
 // ---- The one place every file operation goes through ----------------------
 
@@ -37,25 +40,58 @@ constexpr int kMaxLinkHops = 40;
 // hook fails it (the errno to fail with) or not (0).
 int32_t Injected(FileOp op) { return CountFileOp(op); }
 
-int SysOpen(const char* path, int flags, mode_t mode = 0) {
+// Opens name in directory dir (a PathWalk's: every path is walked first).
+int SysOpenAt(int dir, const char* name, int flags, mode_t mode = 0) {
     if (const int32_t e = Injected(FileOp::Open)) {
         errno = e;
         return -1;
     }
     int fd;
     do {
-        fd = ::open(path, flags, mode);
+        fd = ::openat(dir, name, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-// Creates a new file from a template ending in "XXXXXX" (an open, too).
-int SysMakeTemp(std::string& pathTemplate) {
+// Creates a new file of mode 0600 in dir whose name is the template name
+// with its trailing "XXXXXX" replaced by random letters and digits (an
+// open, too). Returns the descriptor or -1 with errno.
+int SysMakeTempAt(int dir, std::string& name) {
     if (const int32_t e = Injected(FileOp::Open)) {
         errno = e;
         return -1;
     }
-    return ::mkostemp(pathTemplate.data(), O_CLOEXEC);
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr std::size_t kRandom = 6;
+    const std::size_t first = name.size() - kRandom;
+    for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
+        unsigned char bytes[kRandom];
+        if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+            // No entropy yet: the clock and the process tell names apart,
+            // and a name taken already is simply tried again.
+            timespec now{};
+            (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+            uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^
+                           (static_cast<uint64_t>(::getpid()) << 32) ^
+                           static_cast<uint64_t>(attempt) * 0x9E3779B97F4A7C15ull;
+            for (unsigned char& b : bytes) {
+                mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+                b = static_cast<unsigned char>(mix >> 56);
+            }
+        }
+        for (std::size_t i = 0; i < kRandom; ++i) {
+            name[first + i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+        }
+        int fd;
+        do {
+            fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 ssize_t SysRead(int fd, char* buffer, std::size_t bytes) {
@@ -109,12 +145,13 @@ int SysFsync(int fd) {
     return ::fsync(fd);
 }
 
-int SysRename(const std::string& from, const std::string& to) {
+// Renames from to to, both names in directory dir.
+int SysRename(int dir, const std::string& from, const std::string& to) {
     if (const int32_t e = Injected(FileOp::Rename)) {
         errno = e;
         return -1;
     }
-    return ::rename(from.c_str(), to.c_str());
+    return ::renameat(dir, from.c_str(), dir, to.c_str());
 }
 
 // Closes fd; the descriptor is released even when the close reports an
@@ -156,71 +193,12 @@ int32_t RegularFileError(int fd, uint32_t& mode, uint32_t& owner) {
     return 0;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// True when a symbolic link (link: its lstat) held by directory dir may be
-// followed: it belongs to the effective user or to root, or nobody but its
-// owner may write the directory, so that no other user can have put it
-// there. A link another user could have planted in a shared directory would
-// let them aim our reads, writes and permission step at any file we may
-// reach.
-bool TrustedLink(const struct stat& link, const std::string& dir) {
-    if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
-    struct stat d;
-    if (::stat(dir.c_str(), &d) != 0) return false;
-    return (d.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// Follows symbolic links in the last component of path to the real file
-// (which need not exist), each link only when TrustedLink admits it (else
-// EACCES). followed tells whether path was a link. Returns 0 or an errno.
-int32_t ResolveLinks(const char* path, std::string& out, bool* followed = nullptr) {
-    std::string current = path;
-    if (followed != nullptr) *followed = false;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st;
-        if (::lstat(current.c_str(), &st) != 0) {
-            if (errno != ENOENT) return errno;
-            out = current;
-            return 0;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            out = current;
-            return 0;
-        }
-        if (!TrustedLink(st, DirectoryOf(current))) return EACCES;
-        if (followed != nullptr) *followed = true;
-        char link[PATH_MAX];
-        const ssize_t n = ::readlink(current.c_str(), link, sizeof link);
-        if (n < 0) return errno;
-        if (static_cast<std::size_t>(n) >= sizeof link) return ENAMETOOLONG;
-        const std::string target(link, static_cast<std::size_t>(n));
-        current = target[0] == '/' ? target : JoinPath(DirectoryOf(current), target);
-    }
-    return ELOOP;
-}
-
-// 0 when the file at path could be replaced by a later CreateForWrite: the
-// directory of its real file must take a new file and a rename. Else the
-// errno that would refuse it.
-int32_t ReplaceableError(const char* path) {
-    std::string target;
-    if (const int32_t e = ResolveLinks(path, target)) return e;
-    if (::faccessat(AT_FDCWD, DirectoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        return errno;
-    }
-    return 0;
-}
-
-// True when fd is the file that path names now.
-bool SameFile(int fd, const std::string& path) {
+// True when fd is the file that name in directory dir names now.
+bool SameFile(int fd, int dir, const std::string& name) {
     struct stat a, b;
-    if (::fstat(fd, &a) != 0 || ::lstat(path.c_str(), &b) != 0) return false;
+    if (::fstat(fd, &a) != 0 || ::fstatat(dir, name.c_str(), &b, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -232,7 +210,9 @@ void KeepOwnership(int from, int to) {
     if (::fstat(from, &old) != 0 || ::fstat(to, &now) != 0) return;
     if (old.st_uid == now.st_uid && old.st_gid == now.st_gid) return;
     if (::fchown(to, old.st_uid, old.st_gid) == 0) return;
-    if (old.st_gid != now.st_gid) (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
+    // A failure leaves the group as it is (the result is tested only because
+    // the fortified C library asks for it).
+    if (old.st_gid != now.st_gid && ::fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0) return;
 }
 
 // The permission step on an open file: mode 0660. A file that had it when
@@ -249,8 +229,8 @@ void ShareMode(int fd, uint32_t modeAtOpen, uint32_t ownerAtOpen) {
 
 // Makes the rename durable. Failures are ignored: the new content is already
 // in place and complete.
-void SyncDirectory(const std::string& dir) {
-    const int fd = SysOpen(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncDirectory(int dir) {
+    const int fd = SysOpenAt(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)SysFsync(fd);
     (void)SysClose(fd);
@@ -283,30 +263,29 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 // ---- File ---------------------------------------------------------------------
 
 int32_t File::OpenForReading(const char* path, FileMode mode) {
+    // Every link of the path, the last component's too, is followed by the
+    // walk under the link rules, never by the system. Walked before the
+    // open: nothing may allocate (and throw) while the descriptor and its
+    // lock are held here.
+    PathWalk walk;
+    if (const int32_t e = walk.Walk(path, PathWalk::Last::Followed)) return e;
     // The write test also asks whether the directory takes a replacement.
-    // Asked before the open: nothing may allocate (and throw) while the
-    // descriptor and its lock are held here.
-    if (mode == FileMode::ReadWriteExclusive) {
-        if (const int32_t e = ReplaceableError(path)) return e;
+    if (mode == FileMode::ReadWriteExclusive &&
+        ::faccessat(walk.dir(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        return errno;
     }
     const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
     // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
-    // O_NOFOLLOW: a symbolic link is followed here, under the link rules,
-    // never by the system (ELOOP for a link put in place meanwhile).
+    // O_NOFOLLOW: a link put in place since the walk is refused (ELOOP).
     const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-    int fd = SysOpen(path, flags);
-    bool linked = false;
-    if (fd < 0 && errno == ELOOP) {
-        std::string target;
-        if (const int32_t e = ResolveLinks(path, target, &linked)) return e;
-        fd = SysOpen(target.c_str(), flags);
-    }
+    const char* name = walk.name();
+    int fd = SysOpenAt(walk.dir(), name, flags);
     if (fd < 0 && errno == ENOENT && mode == FileMode::CreateIfMissing) {
         // Never create a file through a dangling symbolic link (O_EXCL also
         // refuses one put in place meanwhile).
-        if (linked) return ELOOP;
-        fd = SysOpen(path, flags | O_CREAT | O_EXCL, kSharedMode);
-        if (fd < 0 && errno == EEXIST) fd = SysOpen(path, flags);
+        if (walk.followedLast()) return ELOOP;
+        fd = SysOpenAt(walk.dir(), name, flags | O_CREAT | O_EXCL, kSharedMode);
+        if (fd < 0 && errno == EEXIST) fd = SysOpenAt(walk.dir(), name, flags);
     }
     if (fd < 0) return errno;
     int32_t error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_);
@@ -321,15 +300,18 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
 }
 
 int32_t File::OpenForWriting(const char* path) {
-    std::string target;
-    bool linked = false;
-    if (const int32_t e = ResolveLinks(path, target, &linked)) return e;
-    // Every allocation comes before the open: once the target is open and
-    // locked, nothing may throw and leave the descriptor (and its lock)
-    // behind.
-    std::string temp = JoinPath(DirectoryOf(target), ".ruxelab-XXXXXX");
-    // O_NOFOLLOW: the real file was found above; a link put in its place
-    // meanwhile is refused (ELOOP), not followed unchecked.
+    // The real file, found by a walk that follows every link under the link
+    // rules; the opens, the replacement and the rename happen in the
+    // directory it found. Every allocation comes before the open: once the
+    // target is open and locked, nothing may throw and leave the descriptor
+    // (and its lock) behind.
+    PathWalk walk;
+    if (const int32_t e = walk.Walk(path, PathWalk::Last::Followed)) return e;
+    std::string target = walk.name();
+    std::string temp = ".ruxelab-XXXXXX";
+    const int dir = walk.dir();
+    // O_NOFOLLOW: a link put in place of the real file since the walk is
+    // refused (ELOOP), not followed unchecked.
     const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     bool created = false;
     int fd = -1;
@@ -341,15 +323,15 @@ int32_t File::OpenForWriting(const char* path) {
     // refuses the open (EWOULDBLOCK, as when another writer holds it).
     for (int attempt = 0;; ++attempt) {
         created = false;
-        fd = SysOpen(target.c_str(), flags);
+        fd = SysOpenAt(dir, target.c_str(), flags);
         if (fd < 0 && errno == ENOENT) {
             // Never create a file through a dangling symbolic link.
-            if (linked) return ELOOP;
-            fd = SysOpen(target.c_str(), flags | O_CREAT | O_EXCL, kSharedMode);
+            if (walk.followedLast()) return ELOOP;
+            fd = SysOpenAt(dir, target.c_str(), flags | O_CREAT | O_EXCL, kSharedMode);
             if (fd >= 0) {
                 created = true;
             } else if (errno == EEXIST) {
-                fd = SysOpen(target.c_str(), flags);
+                fd = SysOpenAt(dir, target.c_str(), flags);
             }
         }
         if (fd < 0) return errno;
@@ -361,22 +343,22 @@ int32_t File::OpenForWriting(const char* path) {
             return error;
         }
         const Hooks& hooks = TestHooks();
-        if (hooks.writerLocked != nullptr)
-            hooks.writerLocked(target.c_str(), hooks.writerLockedContext);
-        if (SameFile(fd, target)) break;
+        if (hooks.writerLocked != nullptr) hooks.writerLocked(path, hooks.writerLockedContext);
+        if (SameFile(fd, dir, target)) break;
         (void)SysClose(fd);
         if (attempt == kMaxLockAttempts) return EWOULDBLOCK;
     }
-    const int tempFd = SysMakeTemp(temp);
+    const int tempFd = SysMakeTempAt(dir, temp);
     if (tempFd < 0) {
         error = errno;
-        if (created && SameFile(fd, target)) (void)::unlink(target.c_str());
+        if (created && SameFile(fd, dir, target)) (void)::unlinkat(dir, target.c_str(), 0);
         (void)SysClose(fd);
         return error;
     }
     (void)Lock(tempFd, true);
     fd_ = fd;
     tempFd_ = tempFd;
+    dirFd_ = walk.ReleaseDir();
     target_ = std::move(target);
     tempPath_ = std::move(temp);
     createdTarget_ = created;
@@ -421,21 +403,17 @@ int32_t File::CommitReplacement() {
         tempFd_ = -1;
         if (SysClose(fd) != 0) error = errno;
     }
-    if (error == 0 && SysRename(tempPath_, target_) != 0) error = errno;
+    if (error == 0 && SysRename(dirFd_, tempPath_, target_) != 0) error = errno;
     if (error != 0) {
         AbandonReplacement();
         return error;
     }
     tempPath_.clear();
-    try {
-        SyncDirectory(DirectoryOf(target_));
-    } catch (const std::bad_alloc&) {
-        // Only the durability of the rename is lost, as when the directory
-        // sync fails: the new content is in place and complete.
-    }
+    SyncDirectory(dirFd_);
     // The old file's descriptor only held the lock; its content is gone.
     (void)SysClose(fd_);
     fd_ = -1;
+    CloseDirectory();
     Reset();
     return 0;
 }
@@ -458,17 +436,23 @@ void File::ReleaseReading() {
 void File::AbandonReplacement() {
     if (tempFd_ >= 0) (void)SysClose(tempFd_);
     tempFd_ = -1;
-    if (!tempPath_.empty()) (void)::unlink(tempPath_.c_str());
+    if (!tempPath_.empty()) (void)::unlinkat(dirFd_, tempPath_.c_str(), 0);
     if (fd_ >= 0) {
-        if (createdTarget_ && SameFile(fd_, target_)) {
-            (void)::unlink(target_.c_str());
+        if (createdTarget_ && SameFile(fd_, dirFd_, target_)) {
+            (void)::unlinkat(dirFd_, target_.c_str(), 0);
         } else if (permissions_ == FilePermissions::Shared) {
             ShareMode(fd_, modeAtOpen_, ownerAtOpen_);
         }
         (void)SysClose(fd_);
         fd_ = -1;
     }
+    CloseDirectory();
     Reset();
+}
+
+void File::CloseDirectory() {
+    if (dirFd_ >= 0) (void)::close(dirFd_);
+    dirFd_ = -1;
 }
 
 int32_t File::Prepare() {
@@ -502,18 +486,22 @@ int32_t File::Prepare() {
 
 bool PathExists(const char* path) {
     if (path == nullptr || ::strnlen(path, kMaxPathBytes + 1) > kMaxPathBytes) return false;
-    const std::string_view whole(path);
-    const std::size_t slash = whole.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    // The directories are walked under the link rules: a path through a
+    // link that may not be followed names nothing.
+    PathWalk walk;
+    if (walk.Walk(path, PathWalk::Last::Kept) != 0) return false;
+    const std::string_view name = walk.name();
     if (name.find_first_of("*?") == std::string_view::npos) {
         struct stat st;
-        return ::lstat(path, &st) == 0;
+        return ::fstatat(walk.dir(), walk.name(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
-    const std::string dir = slash == std::string_view::npos ? std::string(".")
-                            : slash == 0                    ? std::string("/")
-                                                            : std::string(whole.substr(0, slash));
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return false;
+    const int fd = ::openat(walk.dir(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* d = ::fdopendir(fd);
+    if (d == nullptr) {
+        (void)::close(fd);
+        return false;
+    }
     bool found = false;
     while (const dirent* entry = ::readdir(d)) {
         if (WildcardMatch(name, entry->d_name)) {

@@ -11,6 +11,7 @@
 
 #include "platform/library.h"
 #include "platform/platform.h"
+#include "platform/posix/path_walk.h"
 
 #ifndef RUXELAB_CONFIG_DIR
 #define RUXELAB_CONFIG_DIR "/etc/ruxelab"
@@ -112,20 +113,22 @@ ProviderSetting ReadProviderLibrarySetting() {
     ProviderSetting setting;
     const std::string dirPath = ConfigurationDirectory();
     if (dirPath.empty()) return setting;
-    const Descriptor dir(::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) setting.refusal = errno;
+    // Walked under the link rules of the file layer: another user's link on
+    // the way, in a directory others may write, is refused.
+    PathWalk dir;
+    if (const int32_t e = dir.Walk(dirPath.c_str(), PathWalk::Last::Directory)) {
+        if (e != ENOENT && e != ENOTDIR) setting.refusal = e;
         return setting;
     }
     // Non-blocking, so that a FIFO put in its place cannot hang the caller;
     // it is refused as not a regular file.
-    const Descriptor file(::openat(dir.get(), kProviderSettingFile,
+    const Descriptor file(::openat(dir.dir(), kProviderSettingFile,
                                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0) {
         if (errno != ENOENT) setting.refusal = errno;
         return setting;
     }
-    if (const int32_t e = UntrustedError(dir.get(), true)) {
+    if (const int32_t e = UntrustedError(dir.dir(), true)) {
         setting.refusal = e;
         return setting;
     }

@@ -2,7 +2,6 @@
 // hooks (memory blocks are in blocks_posix.cpp).
 #include <langinfo.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/path_walk.h"
 
 #ifndef RUXELAB_DEFAULT_WINDIR
 #define RUXELAB_DEFAULT_WINDIR ""
@@ -108,16 +108,12 @@ int32_t PrepareDirectoryFor(const std::string& filePath) {
     const std::string dir = filePath.substr(0, slash);
     bool usersOwn = false;
     if (dir.empty() || dir != ChooseWindowsDirectory(&usersOwn) || !usersOwn) return 0;
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    // Each missing component from the top down; one made meanwhile by
-    // another process is as good as one made here.
-    for (std::size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
-        const std::string part = dir.substr(0, end);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-        if (end == std::string::npos) break;
-    }
-    return 0;
+    // Each missing component from the top down, under the link rules of the
+    // file layer (a directory is never made through a link that may not be
+    // followed, nor through a dangling one); one made meanwhile by another
+    // process is as good as one made here.
+    PathWalk walk;
+    return walk.Walk(dir.c_str(), PathWalk::Last::Directory, true);
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

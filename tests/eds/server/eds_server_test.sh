@@ -18,18 +18,28 @@ fail() {
 if [ "${1:-}" = "--inside" ]; then
     # Inside the session: note the server's processes, then seed and import.
     pids_file=$2 seed=$3 import=$4
+    # The process that owns a bus name, or nothing.
+    pid_of() {
+        timeout 10 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+            /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+            "string:$1" 2>/dev/null | awk '/uint32/ {print $2}' || true
+    }
     note_pids() {
         local names
         names=$(timeout 10 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
             /org/freedesktop/DBus org.freedesktop.DBus.ListNames 2>/dev/null |
             grep -o '"[^"]*"' | tr -d '"' | grep -E '^(org\.gnome\.evolution|ca\.desrt\.dconf)' || true)
         for name in $names; do
-            timeout 10 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
-                /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
-                "string:$name" 2>/dev/null | awk '/uint32/ {print $2}' >>"$pids_file" || true
+            pid_of "$name" >>"$pids_file"
         done
     }
-    trap note_pids EXIT
+    factory=
+    on_exit() {
+        # A stopped factory would outlive the session: let it go on.
+        [ -z "$factory" ] || kill -CONT "$factory" 2>/dev/null || true
+        note_pids
+    }
+    trap on_exit EXIT
     # Under the sanitizers: the helper is not under test and GLib's D-Bus
     # threads in it keep blocks that LeakSanitizer reports, so it runs
     # without leak checking; the import test keeps it, with full stacks so
@@ -37,9 +47,18 @@ if [ "${1:-}" = "--inside" ]; then
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 60 "$seed" ||
         fail "the server did not start or refused the contacts (seed_contacts exit $?)"
     note_pids
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
-        LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        timeout 120 "$import" --gtest_color=no
+    run_import() {
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
+            LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+            timeout 120 "$import" --gtest_color=no "$@"
+    }
+    run_import --gtest_filter='-StoppedServer.*' || fail "the import test failed (exit $?)"
+    # Then with the address-book factory stopped (SIGSTOP), which the test
+    # itself stops and lets go on; every wait for the server is cut to 2 s.
+    factory=$(pid_of org.gnome.evolution.dataserver.AddressBook10)
+    [ -n "$factory" ] || fail "the address-book factory is not on the bus"
+    RUXELAB_EDS_TIMEOUT=2 RUXELAB_TEST_EDS_FACTORY_PID=$factory run_import \
+        --gtest_filter='StoppedServer.*'
     exit $?
 fi
 

@@ -22,10 +22,38 @@ namespace {
     std::exit(1);
 }
 
+// Every wait for the server gives up after this many seconds; a machine
+// that runs the whole test suite at once under the sanitizers may take a
+// while to start the server.
+constexpr gint64 kWaitSeconds = 30;
+
+// Tries `attempt` until it gives true, letting the default main context run
+// (where the registry announces new sources) between tries; false when the
+// wait is over.
+template <class Attempt>
+bool WaitFor(Attempt attempt) {
+    const gint64 end = g_get_monotonic_time() + kWaitSeconds * G_USEC_PER_SEC;
+    for (;;) {
+        if (attempt()) return true;
+        if (g_get_monotonic_time() > end) return false;
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        g_usleep(20000);
+    }
+}
+
+// The address-book factory learns of a new book from its own view of the
+// registry, which may lag behind ours ("No such source for UID ..."), so a
+// refused connection is tried again until the wait is over.
 EBookClient* Connect(ESource* source) {
     GError* error = nullptr;
-    EClient* client = e_book_client_connect_sync(source, static_cast<guint32>(-1), nullptr, &error);
-    if (client == nullptr) Fail("connecting to an address book", error);
+    EClient* client = nullptr;
+    const bool connected = WaitFor([&] {
+        g_clear_error(&error);
+        client = e_book_client_connect_sync(source, static_cast<guint32>(-1), nullptr, &error);
+        return client != nullptr;
+    });
+    if (!connected) Fail("connecting to an address book", error);
     return E_BOOK_CLIENT(client);
 }
 
@@ -102,13 +130,12 @@ ESource* NewBook(ESourceRegistry* registry, const char* uid, const char* name) {
     }
     g_object_unref(source);
     // The registry's own object for the new book, once it has announced it.
-    for (int i = 0; i < 300; ++i) {
-        ESource* known = e_source_registry_ref_source(registry, uid);
-        if (known != nullptr) return known;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(10000);
+    ESource* known = nullptr;
+    if (!WaitFor(
+            [&] { return (known = e_source_registry_ref_source(registry, uid)) != nullptr; })) {
+        Fail("waiting for the new address book", nullptr);
     }
-    Fail("waiting for the new address book", nullptr);
+    return known;
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // through the plug-in, and the book holds every contact and list the server
 // holds, field by field.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,64 @@ TEST(ServerImport, APickByStableIdentifiersIsHandedToTheNextDialog) {
     ASSERT_EQ(ruxelOpenWAB(session, book, nullptr, &options, &summary), 0);
     EXPECT_EQ(ShownNames(book), picked);
     EXPECT_EQ(GroupTitles(book), (std::vector<std::string>{"Team"}));
+    EXPECT_EQ(ruxelExitWAB(session), RUXEL_OK);
+}
+
+// Stops a process (SIGSTOP) for the life of the object.
+class StoppedProcess {
+ public:
+    explicit StoppedProcess(pid_t pid) : pid_(pid) { EXPECT_EQ(kill(pid_, SIGSTOP), 0); }
+    ~StoppedProcess() { kill(pid_, SIGCONT); }
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+ private:
+    pid_t pid_;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Run by eds_server_test.sh with the address-book factory's process id and
+// a time limit of 2 s for each wait for the server. A stopped server is no
+// empty address book: the load fails, on a new connection as the provider
+// that cannot be opened, on an open one at its contents table, each within
+// the time limit; once the server goes on, the contacts are back.
+TEST(StoppedServer, ALoadFailsWithinTheTimeLimitInsteadOfGivingAnEmptyBook) {
+    const char* factory = std::getenv("RUXELAB_TEST_EDS_FACTORY_PID");
+    ASSERT_TRUE(factory != nullptr && std::atoi(factory) > 0)
+        << "RUXELAB_TEST_EDS_FACTORY_PID names no process";
+    constexpr double kLimit = 2;  // RUXELAB_EDS_TIMEOUT of the script
+    constexpr double kSlack = 8;
+    PluginSetting setting;
+    AbSession* session = nullptr;
+    ASSERT_EQ(ruxelInitWAB(&session, 0, nullptr), RUXEL_OK);
+    BookHandle opened;
+    ASSERT_EQ(ruxelLoadWAB(session, opened), RUXEL_OK);
+    const std::vector<std::string> contacts = ShownNames(opened);
+    ASSERT_FALSE(contacts.empty());
+    {
+        StoppedProcess stopped(static_cast<pid_t>(std::atoi(factory)));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ruxelLoadWAB(session, opened), RUXEL_E_WAB_SEEK);
+        EXPECT_EQ(opened.get()->AddrCount, 0u);
+        EXPECT_LT(SecondsSince(start), kLimit + kSlack);
+
+        start = std::chrono::steady_clock::now();
+        BookHandle fresh;
+        EXPECT_EQ(ruxelLoadWAB(nullptr, fresh), RUXEL_E_WAB_OPEN);
+        EXPECT_EQ(fresh.get()->AddrCount, 0u);
+        EXPECT_EQ(ruxelCanUseWAB(), RUXEL_E_WAB_OPEN);
+        // Each call opens the provider: the registry answers, the books do
+        // not.
+        EXPECT_LT(SecondsSince(start), 2 * (kLimit + kSlack));
+    }
+    BookHandle again;
+    EXPECT_EQ(ruxelLoadWAB(nullptr, again), RUXEL_OK);
+    EXPECT_EQ(ShownNames(again), contacts);
+    EXPECT_EQ(ruxelLoadWAB(session, opened), RUXEL_OK);
+    EXPECT_EQ(ShownNames(opened), contacts);
     EXPECT_EQ(ruxelExitWAB(session), RUXEL_OK);
 }
 

@@ -1,5 +1,6 @@
 /* A program of a library user, built against an installed ruxelab: makes a
- * book, adds an address and names a status code. */
+ * book, adds an address, names a status code and says which version of the
+ * headers it was built with. */
 #include <ruxelab.h>
 #include <stdio.h>
 #include <string.h>
@@ -19,7 +20,13 @@ int main(void) {
         return 1;
     }
     name = ruxelStatusName(ruxelGetAddrData(book, 5, &a));
-    printf("consumer: %d address, status %s\n", count, name != NULL ? name : "?");
+    printf("consumer: %d address, status %s, headers %d.%d.%d\n", count, name,
+           RUXELAB_VERSION_MAJOR, RUXELAB_VERSION_MINOR, RUXELAB_VERSION_PATCH);
     ruxelExitAddrBook(book);
-    return count == 1 && name != NULL && strcmp(name, "RUXEL_E_ADDR_INDEX_GET") == 0 ? 0 : 1;
+    if (RUXELAB_VERSION_NUMBER / 10000 != RUXELAB_VERSION_MAJOR ||
+        RUXELAB_VERSION_NUMBER / 100 % 100 != RUXELAB_VERSION_MINOR ||
+        RUXELAB_VERSION_NUMBER % 100 != RUXELAB_VERSION_PATCH) {
+        return 1;
+    }
+    return count == 1 && strcmp(name, "RUXEL_E_ADDR_INDEX_GET") == 0 ? 0 : 1;
 }

@@ -86,6 +86,26 @@ const std::vector<std::string>& BenchContext::CardFiles() {
     return cardFiles_;
 }
 
+const std::string& BenchContext::PlainCardDir() {
+    PlainCardFiles();
+    return plainCardDir_;
+}
+
+const std::vector<std::string>& BenchContext::PlainCardFiles() {
+    if (!plainCardFiles_.empty()) return plainCardFiles_;
+    plainCardDir_ = dir_ + "/plain-cards";
+    std::filesystem::create_directories(plainCardDir_);
+    for (uint32_t i = 0; i < kCardFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/card-%04u.vcf", i);
+        const std::string path = plainCardDir_ + name;
+        const AddrData a = generator_.Address(i);
+        if (ruxelSaveVCard(path.c_str(), &a) != RUXEL_OK) Fatal("cannot write " + path);
+        plainCardFiles_.push_back(path);
+    }
+    return plainCardFiles_;
+}
+
 void FillBook(AddrBook& book, const GeneratedBook& data,
               const std::vector<SelectDialData>* selectDial) {
     book.Reset();

@@ -8,10 +8,12 @@
 //                 in the same directory, fsync, rename, fsync the directory;
 //   add_address/N N ruxelAddAddrData into an emptied book against writing N
 //                 records into fresh memory;
-//   vcard_peer    ruxelLoadVCard of the 1,000 card files against
-//                 python3-vobject importing the same files;
-//   vcard_floor   the same imports against the system calls of an import
-//                 alone (open, fstat, flock, read, close);
+//   vcard_peer    ruxelLoadVCard of 1,000 card files written by
+//                 ruxelSaveVCard against python3-vobject importing the same
+//                 files;
+//   vcard_floor   ruxelLoadVCard of 1,000 realistic cards (realistic_cards.h)
+//                 against the system calls of an import alone (open, fstat,
+//                 flock, read, close);
 //   vcard_eds, vcard_libvc, vcard_libvformat
 //                 the same imports against Debian's C vCard parsers reading
 //                 the same files with those system calls (card_peers.h),
@@ -200,7 +202,8 @@ void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& o
     const std::vector<std::string>& cards = context.CardFiles();
     std::vector<char> buffer(64 * 1024, 0);
     VobjectPeer peer;
-    bool peerOk = withPeer && peer.Start(context.CardDir());
+    const std::vector<std::string>& plainCards = context.PlainCardFiles();
+    bool peerOk = withPeer && peer.Start(context.PlainCardDir());
     if (withPeer && !peerOk) {
         out["vcard_peer"].error = peer.error();
     }
@@ -218,7 +221,7 @@ void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& o
     constexpr int kLibraryRepeat = 5;
     ImportCards(cards);
     OpenCards(cards, buffer);
-    std::vector<double> lib, floor, py, peerRatios, floorRatios;
+    std::vector<double> lib, floor, py, plainLib, peerRatios, floorRatios;
     std::vector<std::vector<double>> cTimes(cPeers.size()), cRatios(cPeers.size());
     for (int r = 0; r < rounds; ++r) {
         if (peerOk) {
@@ -251,27 +254,37 @@ void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& o
             cTimes[j].push_back(c[j]);
             cRatios[j].push_back(c[j] / l);
         }
-        if (peerOk) peerRatios.push_back(py.back() / l);
+        if (peerOk) {
+            // The library on python's cards, in the same round.
+            double lp = 0;
+            for (int k = 0; k < kLibraryRepeat; ++k) {
+                const double a = ImportCards(plainCards);
+                if (a < 0) return;
+                lp += a / kLibraryRepeat;
+            }
+            plainLib.push_back(lp);
+            peerRatios.push_back(py.back() / lp);
+        }
     }
     auto fill = [&](PairedResult& result, const std::vector<double>& limit,
-                    const std::vector<double>& ratios) {
+                    const std::vector<double>& ratios, const std::vector<double>& library) {
         result.ok = true;
         result.rounds = static_cast<int>(ratios.size());
-        result.librarySeconds = Median(lib);
+        result.librarySeconds = Median(library);
         result.limitSeconds = Median(limit);
         result.ratio = Median(ratios);
         result.ratioLow = *std::min_element(ratios.begin(), ratios.end());
         result.ratioHigh = *std::max_element(ratios.begin(), ratios.end());
     };
-    fill(out["vcard_floor"], floor, floorRatios);
+    fill(out["vcard_floor"], floor, floorRatios, lib);
     Report("vcard_floor", out["vcard_floor"]);
     for (std::size_t j = 0; j < cPeers.size(); ++j) {
         const std::string key = std::string("vcard_") + cPeers[j].name;
-        fill(out[key], cTimes[j], cRatios[j]);
+        fill(out[key], cTimes[j], cRatios[j], lib);
         Report(key, out[key]);
     }
     if (peerOk && !peerRatios.empty()) {
-        fill(out["vcard_peer"], py, peerRatios);
+        fill(out["vcard_peer"], py, peerRatios, plainLib);
         Report("vcard_peer", out["vcard_peer"]);
     }
 }

@@ -196,7 +196,8 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     const PairedResult* peer = r.Paired("vcard_peer");
     if (floor != nullptr) {
         std::printf(
-            "  ruxelLoadVCard: %.0f cards/s (%.2f us); open+fstat+flock+read+close alone: "
+            "  ruxelLoadVCard of the realistic cards: %.0f cards/s (%.2f us); "
+            "open+fstat+flock+read+close alone: "
             "%.0f cards/s; ratio %.2f [%.2f-%.2f]\n",
             1 / floor->librarySeconds, floor->librarySeconds * 1e6, 1 / floor->limitSeconds,
             floor->ratio, floor->ratioLow, floor->ratioHigh);
@@ -227,7 +228,8 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     }
     if (peer != nullptr) {
         std::printf(
-            "  python3-vobject on the same %u cards: %.0f cards/s; the library is %.1fx faster "
+            "  python3-vobject on %u cards written by ruxelSaveVCard: %.0f cards/s; the library is "
+            "%.1fx faster "
             "[%.1f-%.1f] (paired, %d rounds)\n",
             1000u, 1 / peer->limitSeconds, peer->ratio, peer->ratioLow, peer->ratioHigh,
             peer->rounds);

@@ -160,6 +160,9 @@ void Components(const std::string_view value, bool scanned, const uint32_t* semi
         return;
     }
     std::size_t from = 0;
+    // Unrolled, every part is seen to be stored once, so the array is not
+    // cleared first.
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < Count; ++k) {
         if (k < semicolonCount) {
             parts[k] = value.substr(from, semicolons[k] - from);

@@ -3,9 +3,12 @@
 # the table of figures and goals at the end. Installs what is missing first.
 #
 #   scripts/bench.sh             file work at N = 1,000 to 1,000,000, book
-#                                operations at N = 1,000 to 100,000
+#                                operations at N = 1,000 to 100,000, card
+#                                import, vCard directory of 10,000 and
+#                                100,000 cards
 #   scripts/bench.sh --full      book operations at N = 1,000,000 as well
-#   scripts/bench.sh --quick     N = 1,000 and 10,000 only
+#   scripts/bench.sh --quick     N = 1,000 and 10,000 only (also for the
+#                                vCard directory)
 #   scripts/bench.sh --callgrind instruction counts (valgrind's callgrind,
 #                                counted inside the export only) of a load
 #                                and a save (flags 1) of 100,000 addresses
@@ -15,7 +18,8 @@
 #                                with the Linux build: a load of 100,000
 #                                addresses and ruxelLoadVCard of 1,000 cards
 # Further arguments go to ruxelab_bench (e.g. --rounds=11, --paired-only,
-# --benchmark_filter=delete). Every ratio to a limit or to python3-vobject is
+# --benchmark_filter=delete). Every ratio to an anchor (the tight reader, the
+# same durable replacement by hand, the C vCard parsers, python3-vobject) is
 # timed paired: both sides alternate round by round in one process.
 # Scratch files go to $TMPDIR (default /tmp) and are removed at the end.
 set -euo pipefail
@@ -23,10 +27,13 @@ cd "$(dirname "$0")/.."
 
 sizes=--sizes=1000,10000,100000,1000000
 ops=--ops-sizes=1000,10000,100000
+provider=--provider-sizes=10000,100000
 mode=run
 case "${1:-}" in
     --full) ops=--ops-sizes=1000,10000,100000,1000000; shift ;;
-    --quick) sizes=--sizes=1000,10000; ops=--ops-sizes=1000,10000; shift ;;
+    --quick)
+        sizes=--sizes=1000,10000; ops=--ops-sizes=1000,10000; provider=--provider-sizes=1000,10000
+        shift ;;
     --callgrind) mode=callgrind; shift ;;
     --win32) mode=win32; shift ;;
 esac
@@ -141,5 +148,5 @@ fi
 
 cmake --build build-bench -j "$jobs" --target ruxelab_bench
 start=$(date +%s)
-build-bench/bench/ruxelab_bench "$sizes" "$ops" --benchmark_color=false "$@"
+build-bench/bench/ruxelab_bench "$sizes" "$ops" "$provider" --benchmark_color=false "$@"
 echo "scripts/bench.sh: benchmarks ran in $(($(date +%s) - start)) s"

@@ -21,6 +21,11 @@ Arguments::Arguments(const std::vector<std::string>& words, std::span<const Opti
     bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
+        // "-h" is the one short option: help.
+        if (!optionsEnded && word == "-h" && FindOption(options, "help") != nullptr) {
+            given_.emplace_back("help", "");
+            continue;
+        }
         if (optionsEnded || word.size() < 2 || word.compare(0, 2, "--") != 0) {
             positionals_.push_back(word);
             continue;

@@ -17,6 +17,8 @@ struct OptionDef {
     std::string_view name;  // without the leading "--"
     bool takesValue;
     bool repeatable;
+    std::string_view value = {};  // the value's word in help: "FILE", "N"
+    std::string_view help = {};   // one line for the option list
 };
 
 class Arguments {

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "records.h"
+#include "visible_text.h"
 
 namespace ruxcli {
 
@@ -20,29 +21,37 @@ uint16_t ParseSendMode(const std::string& text) {
 
 void WriteBookJson(std::ostream& out, const std::string& path, const BookSession& book,
                    bool withAddresses) {
-    JsonWriter json(out);
-    json.BeginObject();
-    json.Field("schema", int64_t{1});
-    json.Field("book", path);
+    Json json = Json::object();
+    json["schema"] = 1;
+    PutText(json, "book", path);
     if (withAddresses) {
-        json.Key("addresses");
-        json.BeginArray();
+        Json addresses = Json::array();
         for (uint32_t i = 0; i < book.AddressCount(); ++i) {
-            WriteAddressJson(json, i, book.Address(i));
+            addresses.push_back(AddressJson(i, book.Address(i)));
         }
-        json.EndArray();
+        json["addresses"] = std::move(addresses);
     }
-    json.Key("groups");
-    json.BeginArray();
-    for (uint32_t g = 0; g < book.GroupCount(); ++g) WriteGroupJson(json, g, book.Group(g));
-    json.EndArray();
-    json.EndObject();
+    Json groups = Json::array();
+    for (uint32_t g = 0; g < book.GroupCount(); ++g) groups.push_back(GroupJson(g, book.Group(g)));
+    json["groups"] = std::move(groups);
+    PrintJson(out, json);
 }
 
 void PrintGroups(std::ostream& out, const BookSession& book) {
     const uint32_t groups = book.GroupCount();
     out << groups << (groups == 1 ? " group" : " groups") << (groups > 0 ? ":\n" : "\n");
     for (uint32_t g = 0; g < groups; ++g) PrintGroupLine(out, g, book.Group(g));
+}
+
+// The field options, --mode and --long-call of add and set, over address.
+void ApplyFieldOptions(const Arguments& args, AddrData& address) {
+    for (const TextField& field : AddressFields()) {
+        if (const auto value = args.Value(field.option)) SetField(address, field, *value);
+    }
+    if (const auto mode = args.Value("mode")) address.SendMode = ParseSendMode(*mode);
+    if (const auto longCall = args.Value("long-call")) {
+        address.LongCall = static_cast<uint16_t>(ParseNumber(*longCall, "--long-call", 65535));
+    }
 }
 
 }  // namespace
@@ -56,7 +65,7 @@ int RunList(const Arguments& args, std::ostream& out) {
         return kExitSuccess;
     }
     const uint32_t addresses = book.AddressCount();
-    out << path << ": " << addresses << (addresses == 1 ? " address" : " addresses")
+    out << Visible(path) << ": " << addresses << (addresses == 1 ? " address" : " addresses")
         << (addresses > 0 ? ":\n" : "\n");
     for (uint32_t i = 0; i < addresses; ++i) PrintAddressLine(out, i, book.Address(i));
     PrintGroups(out, book);
@@ -70,7 +79,7 @@ int RunGroupList(const Arguments& args, std::ostream& out) {
     if (args.Has("json")) {
         WriteBookJson(out, path, book, false);
     } else {
-        out << path << ": ";
+        out << Visible(path) << ": ";
         PrintGroups(out, book);
     }
     return kExitSuccess;
@@ -83,13 +92,11 @@ int RunShow(const Arguments& args, std::ostream& out) {
     book.Load(path, true);
     const AddrData address = book.Address(index);
     if (args.Has("json")) {
-        JsonWriter json(out);
-        json.BeginObject();
-        json.Field("schema", int64_t{1});
-        json.Field("book", path);
-        json.Key("address");
-        WriteAddressJson(json, index, address);
-        json.EndObject();
+        Json json = Json::object();
+        json["schema"] = 1;
+        PutText(json, "book", path);
+        json["address"] = AddressJson(index, address);
+        PrintJson(out, json);
     } else {
         PrintAddressDetails(out, index, address);
     }
@@ -101,14 +108,8 @@ int RunAdd(const Arguments& args, std::ostream& out) {
     if (!args.Has("name")) throw UsageError("add needs --name");
     AddrData address;
     std::memset(&address, 0, sizeof address);
-    for (const TextField& field : AddressFields()) {
-        if (const auto value = args.Value(field.option)) SetField(address, field, *value);
-    }
     address.SendMode = RUXEL_SEND_FAX;
-    if (const auto mode = args.Value("mode")) address.SendMode = ParseSendMode(*mode);
-    if (const auto longCall = args.Value("long-call")) {
-        address.LongCall = static_cast<uint16_t>(ParseNumber(*longCall, "--long-call", 65535));
-    }
+    ApplyFieldOptions(args, address);
 
     BookSession book;
     book.Load(path, false);
@@ -117,7 +118,30 @@ int RunAdd(const Arguments& args, std::ostream& out) {
     // stays valid and is left alone.
     book.Save(path, RUXEL_SAVE_BOOK);
     const uint32_t index = book.AddressCount() - 1;
-    out << "added address [" << index << "] " << ShownName(address) << " to " << path << "\n";
+    out << "added address [" << index << "] " << ShownName(address) << " to " << Visible(path)
+        << "\n";
+    return kExitSuccess;
+}
+
+int RunSet(const Arguments& args, std::ostream& out) {
+    const std::string& path = args.Positionals()[0];
+    const uint32_t index = ParseNumber(args.Positionals()[1], "the address position");
+    bool changes = args.Has("mode") || args.Has("long-call");
+    for (const TextField& field : AddressFields()) changes = changes || args.Has(field.option);
+    if (!changes) throw UsageError("set needs at least one field option, --mode or --long-call");
+
+    BookSession book;
+    book.Load(path, true);
+    book.RequireAddress(index);
+    AddrData address = book.Address(index);
+    // An empty value empties the field; fields not named keep their text.
+    ApplyFieldOptions(args, address);
+    CheckStatus(ruxelSetAddrData(book.Handle(), index, &address),
+                "cannot change address " + std::to_string(index));
+    // The address keeps its position: nothing is renumbered.
+    book.Save(path, RUXEL_SAVE_BOOK);
+    out << "changed address [" << index << "] " << ShownName(address) << " in " << Visible(path)
+        << "\n";
     return kExitSuccess;
 }
 
@@ -165,8 +189,9 @@ int RunGroupAdd(const Arguments& args, std::ostream& out) {
     for (size_t m = 0; m < members.size(); ++m) group.Members[m] = members[m];
     CheckStatus(ruxelAddGroupData(book.Handle(), &group), "cannot add the group");
     book.Save(path, RUXEL_SAVE_BOOK);
-    out << "added group [" << book.GroupCount() - 1 << "] " << name << " with " << members.size()
-        << (members.size() == 1 ? " address" : " addresses") << " to " << path << "\n";
+    out << "added group [" << book.GroupCount() - 1 << "] " << Visible(name) << " with "
+        << members.size() << (members.size() == 1 ? " address" : " addresses") << " to " << path
+        << "\n";
     return kExitSuccess;
 }
 
@@ -175,7 +200,7 @@ int RunGroupDelete(const Arguments& args, std::ostream& out) {
     const uint32_t index = ParseNumber(args.Positionals()[1], "the group position");
     BookSession book;
     book.Load(path, true);
-    const std::string name = index < book.GroupCount() ? GroupName(book.Group(index)) : "";
+    const std::string name = index < book.GroupCount() ? Visible(GroupName(book.Group(index))) : "";
     CheckStatus(ruxelDeleteGroupData(book.Handle(), index),
                 "cannot delete group " + std::to_string(index));
     book.Save(path, RUXEL_SAVE_BOOK | RUXEL_SAVE_DIAL_LIST);

@@ -1,10 +1,13 @@
 #include "book_session.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "book_file_check.h"
 #include "errors.h"
+#include "file_locations.h"
 
 namespace ruxcli {
 
@@ -16,13 +19,16 @@ void BookSession::Load(const std::string& path, bool mustExist) {
     path_ = path;
     std::error_code ec;
     if (mustExist && !std::filesystem::exists(path, ec)) {
-        throw CommandError("cannot load " + path + ": there is no such book file");
+        throw CommandError("cannot load", 0, ENOENT, path);
     }
-    CheckStatus(ruxelLoadAddrBookEx(book_, path.c_str(), 0), "cannot load " + path);
+    RequireBookFile(path);
+    CheckStatus(ruxelLoadAddrBookEx(book_, path.c_str(), 0), "cannot load", path);
 }
 
 void BookSession::Save(const std::string& path, uint32_t flags) {
-    CheckStatus(ruxelSaveAddrBookEx(book_, path.c_str(), flags), "cannot save " + path);
+    // Without the book, the save writes the settings file alone.
+    CheckStatus(ruxelSaveAddrBookEx(book_, path.c_str(), flags), "cannot save",
+                (flags & RUXEL_SAVE_BOOK) != 0 ? path : SettingsFilePath());
 }
 
 uint32_t BookSession::AddressCount() const {
@@ -41,7 +47,7 @@ AddrData BookSession::Address(uint32_t index) const {
     AddrData address;
     std::memset(&address, 0, sizeof address);
     CheckStatus(ruxelGetAddrData(book_, index, &address),
-                "cannot read address " + std::to_string(index) + " of " + path_);
+                "cannot read address " + std::to_string(index), path_);
     return address;
 }
 
@@ -49,7 +55,7 @@ GroupData BookSession::Group(uint32_t index) const {
     GroupData group;
     std::memset(&group, 0, sizeof group);
     CheckStatus(ruxelGetGroupData(book_, index, &group),
-                "cannot read group " + std::to_string(index) + " of " + path_);
+                "cannot read group " + std::to_string(index), path_);
     return group;
 }
 

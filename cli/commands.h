@@ -34,14 +34,18 @@ std::span<const OptionDef> CommonOptions();
 
 void PrintProgramHelp(std::ostream& out);
 void PrintCommandHelp(std::ostream& out, const Command& command);
+// Every command of a family ("group", "speed-dial").
+void PrintFamilyHelp(std::ostream& out, std::string_view family);
 
 int RunList(const Arguments& args, std::ostream& out);
 int RunShow(const Arguments& args, std::ostream& out);
 int RunAdd(const Arguments& args, std::ostream& out);
+int RunSet(const Arguments& args, std::ostream& out);
 int RunDelete(const Arguments& args, std::ostream& out);
 int RunGroupAdd(const Arguments& args, std::ostream& out);
 int RunGroupDelete(const Arguments& args, std::ostream& out);
 int RunGroupList(const Arguments& args, std::ostream& out);
+int RunImport(const Arguments& args, std::ostream& out);
 int RunImportVcard(const Arguments& args, std::ostream& out);
 int RunExportVcard(const Arguments& args, std::ostream& out);
 int RunSend(const Arguments& args, std::ostream& out);

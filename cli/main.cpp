@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "errors.h"
 #include "file_locations.h"
 #include "ruxelab.h"
+#include "visible_text.h"
 
 #ifndef RUXELAB_VERSION
 #define RUXELAB_VERSION "unknown"
@@ -44,17 +46,26 @@ std::vector<OptionDef> OptionsOf(const Command& command) {
     return options;
 }
 
-int Run(std::vector<std::string> words) {
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
+// verbose is set as soon as --verbose is seen, so that a failure after it is
+// described in full.
+int Run(std::vector<std::string> words, bool& verbose) {
     // Program options before the command.
-    while (!words.empty() && words.front().starts_with("--")) {
+    while (!words.empty() && words.front().starts_with("-")) {
         const std::string word = words.front();
-        if (word == "--help") {
+        if (IsHelp(word)) {
             PrintProgramHelp(std::cout);
             return kExitSuccess;
         }
         if (word == "--version") {
             std::cout << "ruxelab " << RUXELAB_VERSION << "\n";
             return kExitSuccess;
+        }
+        if (word == "--verbose") {
+            verbose = true;
+            words.erase(words.begin());
+            continue;
         }
         if (word == "--settings-file" && words.size() >= 2) {
             UseSettingsFile(words[1]);
@@ -74,7 +85,11 @@ int Run(std::vector<std::string> words) {
         }
         name = words.front();
         words.erase(words.begin());
-        if (IsFamily(name) && !words.empty()) name += " " + words.front();
+        if (IsFamily(name) && words.empty()) {
+            PrintFamilyHelp(std::cout, name);
+            return kExitSuccess;
+        }
+        if (IsFamily(name)) name += " " + words.front();
         const Command* command = FindCommand(name);
         if (command == nullptr) throw UsageError("no command \"" + name + "\"");
         PrintCommandHelp(std::cout, *command);
@@ -83,10 +98,8 @@ int Run(std::vector<std::string> words) {
     if (IsFamily(name)) {
         if (words.empty())
             throw UsageError(name + " needs a subcommand; see 'ruxelab " + name + " --help'");
-        if (words.front() == "--help") {
-            for (const Command& command : Commands()) {
-                if (command.name.starts_with(name + " ")) PrintCommandHelp(std::cout, command);
-            }
+        if (IsHelp(words.front())) {
+            PrintFamilyHelp(std::cout, name);
             return kExitSuccess;
         }
         name += " " + words.front();
@@ -97,6 +110,7 @@ int Run(std::vector<std::string> words) {
 
     const std::vector<OptionDef> options = OptionsOf(*command);
     const Arguments args(words, options);
+    if (args.Has("verbose")) verbose = true;
     if (args.Has("help")) {
         PrintCommandHelp(std::cout, *command);
         return kExitSuccess;
@@ -107,7 +121,18 @@ int Run(std::vector<std::string> words) {
         throw UsageError(std::string(command->name) + " takes " +
                          std::string(command->usage.empty() ? "no arguments" : command->usage));
     }
-    return command->run(args, std::cout);
+    // Plain output is shown line by line through the one output rule, so
+    // that no control character of the data reaches the terminal even where
+    // a printer missed it; a JSON document is escaped by its own writer.
+    std::ostringstream buffer;
+    const int code = command->run(args, buffer);
+    if (args.Has("json")) {
+        std::cout << buffer.str();
+        return code;
+    }
+    std::istringstream lines(buffer.str());
+    for (std::string line; std::getline(lines, line);) std::cout << Visible(line) << "\n";
+    return code;
 }
 
 }  // namespace
@@ -117,22 +142,24 @@ int main(int argc, char** argv) {
     // The library's code page is the codeset of the user's locale.
     std::setlocale(LC_CTYPE, "");
     std::vector<std::string> words(argv + 1, argv + argc);
+    bool verbose = false;
     try {
-        const int code = ruxcli::Run(std::move(words));
+        const int code = ruxcli::Run(std::move(words), verbose);
         std::cout.flush();
         return std::cout ? code : ruxcli::kExitFailure;
     } catch (const ruxcli::UsageError& error) {
         std::cout.flush();
-        std::cerr << "ruxelab: " << error.what() << "\n"
+        std::cerr << "ruxelab: " << ruxcli::Visible(error.what()) << "\n"
                   << "Try 'ruxelab --help' or 'ruxelab help COMMAND'.\n";
         return ruxcli::kExitUsage;
     } catch (const ruxcli::CommandError& error) {
         std::cout.flush();
-        std::cerr << "ruxelab: " << ruxcli::DescribeFailure(error) << "\n";
+        std::cerr << "ruxelab: " << ruxcli::Visible(ruxcli::DescribeFailure(error, verbose))
+                  << "\n";
         return ruxcli::kExitFailure;
     } catch (const std::exception& error) {
         std::cout.flush();
-        std::cerr << "ruxelab: " << error.what() << "\n";
+        std::cerr << "ruxelab: " << ruxcli::Visible(error.what()) << "\n";
         return ruxcli::kExitFailure;
     }
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "errors.h"
+#include "text_decoder.h"
+#include "visible_text.h"
 
 namespace ruxcli {
 
@@ -72,6 +74,16 @@ std::string_view SendModeName(uint32_t mode) {
     }
 }
 
+void ToProcessCodePage(AddrData& address) {
+    static const TextDecoder decoder = TextDecoder::ForProcess();
+    for (const TextField& field : kFields) {
+        const std::string text = decoder.FromUtf8(FieldText(address, field), field.size - 1);
+        char* dest = reinterpret_cast<char*>(&address) + field.offset;
+        std::memset(dest, 0, field.size);
+        std::memcpy(dest, text.data(), text.size());
+    }
+}
+
 AddrData FromSpeedDial(const SpeedDialData& data) {
     AddrData address;
     std::memset(&address, 0, sizeof address);
@@ -81,7 +93,7 @@ AddrData FromSpeedDial(const SpeedDialData& data) {
 
 std::string ShownName(const AddrData& address) {
     const std::string_view name = FieldText(address, kFields[0]);
-    return name.empty() ? "(no name)" : std::string(name);
+    return name.empty() ? "(no name)" : Visible(name);
 }
 
 std::string GroupName(const GroupData& group) {
@@ -97,7 +109,7 @@ void PrintAddressLine(std::ostream& out, uint32_t index, const AddrData& address
         }
         const std::string_view text = FieldText(address, field);
         if (text.empty()) continue;
-        out << separator << field.label << " " << text;
+        out << separator << field.label << " " << Visible(text);
         separator = ", ";
     }
     out << separator << "sends by " << SendModeName(address.SendMode) << "\n";
@@ -107,14 +119,14 @@ void PrintAddressDetails(std::ostream& out, uint32_t index, const AddrData& addr
     out << "address [" << index << "]\n";
     for (const TextField& field : kFields) {
         const std::string_view text = FieldText(address, field);
-        if (!text.empty()) out << "  " << field.label << ": " << text << "\n";
+        if (!text.empty()) out << "  " << field.label << ": " << Visible(text) << "\n";
     }
     out << "  sends by: " << SendModeName(address.SendMode) << " (" << address.SendMode << ")\n";
     if (address.LongCall != 0) out << "  long call: " << address.LongCall << "\n";
 }
 
 void PrintGroupLine(std::ostream& out, uint32_t index, const GroupData& group) {
-    out << "  group [" << index << "] " << GroupName(group) << ": " << group.MemberCount
+    out << "  group [" << index << "] " << Visible(GroupName(group)) << ": " << group.MemberCount
         << (group.MemberCount == 1 ? " address" : " addresses");
     const char* separator = " (";
     for (uint32_t m = 0; m < group.MemberCount && m < RUXEL_MAX_GROUP_MEMBERS; ++m) {
@@ -124,27 +136,26 @@ void PrintGroupLine(std::ostream& out, uint32_t index, const GroupData& group) {
     out << (group.MemberCount > 0 ? ")\n" : "\n");
 }
 
-void WriteAddressJson(JsonWriter& json, uint32_t index, const AddrData& address) {
-    json.BeginObject();
-    json.Field("index", int64_t{index});
-    for (const TextField& field : kFields) json.Field(field.json, FieldText(address, field));
-    json.Field("long_call", int64_t{address.LongCall});
-    json.Field("send_mode", int64_t{address.SendMode});
-    json.Field("send_mode_name", SendModeName(address.SendMode));
-    json.EndObject();
+Json AddressJson(uint32_t index, const AddrData& address) {
+    Json json = Json::object();
+    json["index"] = index;
+    for (const TextField& field : kFields) PutText(json, field.json, FieldText(address, field));
+    json["long_call"] = address.LongCall;
+    json["send_mode"] = address.SendMode;
+    json["send_mode_name"] = SendModeName(address.SendMode);
+    return json;
 }
 
-void WriteGroupJson(JsonWriter& json, uint32_t index, const GroupData& group) {
-    json.BeginObject();
-    json.Field("index", int64_t{index});
-    json.Field("name", GroupName(group));
-    json.Key("members");
-    json.BeginArray();
+Json GroupJson(uint32_t index, const GroupData& group) {
+    Json json = Json::object();
+    json["index"] = index;
+    PutText(json, "name", GroupName(group));
+    Json members = Json::array();
     for (uint32_t m = 0; m < group.MemberCount && m < RUXEL_MAX_GROUP_MEMBERS; ++m) {
-        json.Number(group.Members[m]);
+        members.push_back(group.Members[m]);
     }
-    json.EndArray();
-    json.EndObject();
+    json["members"] = std::move(members);
+    return json;
 }
 
 }  // namespace ruxcli

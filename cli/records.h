@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "json_writer.h"
+#include "json_output.h"
 #include "ruxelab.h"
 
 namespace ruxcli {
@@ -32,10 +32,15 @@ void SetField(AddrData& address, const TextField& field, const std::string& text
 // "fax", "email", "device", "none", "home-fax" or "other".
 std::string_view SendModeName(uint32_t mode);
 
+// Text fields read as UTF-8 (from a vCard) turned into the process's code
+// page, each cut to its field without splitting a character.
+void ToProcessCodePage(AddrData& address);
+
 // A speed-dial address is the public part of an AddrData.
 AddrData FromSpeedDial(const SpeedDialData& data);
 
-// "Ada Example" or, for an address without a name, "(no name)".
+// "Ada Example" or, for an address without a name, "(no name)"; as shown
+// (controls escaped).
 std::string ShownName(const AddrData& address);
 
 std::string GroupName(const GroupData& group);
@@ -47,8 +52,8 @@ void PrintAddressDetails(std::ostream& out, uint32_t index, const AddrData& addr
 // "  group [0] Team: addresses 1, 2, 3".
 void PrintGroupLine(std::ostream& out, uint32_t index, const GroupData& group);
 
-// The address object of the JSON schema (docs/cli.md).
-void WriteAddressJson(JsonWriter& json, uint32_t index, const AddrData& address);
-void WriteGroupJson(JsonWriter& json, uint32_t index, const GroupData& group);
+// The address and group objects of the JSON schema (docs/cli.md).
+Json AddressJson(uint32_t index, const AddrData& address);
+Json GroupJson(uint32_t index, const GroupData& group);
 
 }  // namespace ruxcli

@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "file_locations.h"
 #include "records.h"
+#include "visible_text.h"
 
 namespace ruxcli {
 
@@ -69,7 +70,7 @@ struct CheckResult {
 
 std::string Describe(const Destination& d) {
     return std::string(d.entry.Kind == RUXEL_KIND_GROUP ? "group [" : "address [") +
-           std::to_string(d.entry.Index) + "] " + d.name;
+           std::to_string(d.entry.Index) + "] " + Visible(d.name);
 }
 
 std::vector<std::string> FetchList(AddrBook* book, uint32_t type, uint32_t size) {
@@ -97,7 +98,8 @@ std::vector<Destination> ChosenDestinations(const Arguments& args, const BookSes
             // The library drops entries that name nothing without a word.
             book.RequireAddress(d.entry.Index);
             d.entry.Kind = RUXEL_KIND_ADDRESS;
-            d.name = ShownName(book.Address(d.entry.Index));
+            const AddrData address = book.Address(d.entry.Index);
+            d.name = address.Name[0] != '\0' ? FieldText(address, AddressFields()[0]) : "(no name)";
         } else {
             book.RequireGroup(d.entry.Index);
             d.entry.Kind = RUXEL_KIND_GROUP;
@@ -121,7 +123,7 @@ void PrintCheck(std::ostream& out, const Destination& d, const CheckResult& resu
         if (labels.empty()) continue;
         out << "    " << (mode.useSendMode == 0 ? list.faxWords : list.eachWords) << ": ";
         for (size_t i = 0; i < labels.size(); ++i) {
-            out << (i > 0 ? ", " : "") << (labels[i].empty() ? "(no name)" : labels[i]);
+            out << (i > 0 ? ", " : "") << (labels[i].empty() ? "(no name)" : Visible(labels[i]));
         }
         out << "\n";
     }
@@ -135,51 +137,43 @@ void WriteJson(std::ostream& out, const std::string& path, const SendModeChoice&
                const std::vector<Destination>& chosen, const BookSession& book,
                const std::vector<uint32_t>& members, const std::vector<CheckResult>& results,
                const std::string* settingsFile) {
-    JsonWriter json(out);
-    json.BeginObject();
-    json.Field("schema", int64_t{1});
-    json.Field("book", path);
-    json.Field("mode", mode.name);
-    json.Field("send_filter", int64_t{mode.filter});
-    json.Field("use_send_mode", int64_t{mode.useSendMode});
-    json.Key("destinations");
-    json.BeginArray();
+    Json json = Json::object();
+    json["schema"] = 1;
+    PutText(json, "book", path);
+    json["mode"] = mode.name;
+    json["send_filter"] = mode.filter;
+    json["use_send_mode"] = mode.useSendMode;
+    Json destinations = Json::array();
     for (const Destination& d : chosen) {
-        json.BeginObject();
-        json.Field("kind", d.entry.Kind == RUXEL_KIND_GROUP ? "group" : "address");
-        json.Field("index", int64_t{d.entry.Index});
-        json.Field("name", d.name);
-        json.EndObject();
+        Json entry = Json::object();
+        entry["kind"] = d.entry.Kind == RUXEL_KIND_GROUP ? "group" : "address";
+        entry["index"] = d.entry.Index;
+        PutText(entry, "name", d.name);
+        destinations.push_back(std::move(entry));
     }
-    json.EndArray();
-    json.Key("members");
-    json.BeginArray();
-    for (const uint32_t a : members) WriteAddressJson(json, a, book.Address(a));
-    json.EndArray();
-    json.Key("checks");
-    json.BeginArray();
+    json["destinations"] = std::move(destinations);
+    Json memberList = Json::array();
+    for (const uint32_t a : members) memberList.push_back(AddressJson(a, book.Address(a)));
+    json["members"] = std::move(memberList);
+    Json checks = Json::array();
     for (size_t i = 0; i < chosen.size(); ++i) {
-        json.BeginObject();
-        json.Field("kind", chosen[i].entry.Kind == RUXEL_KIND_GROUP ? "group" : "address");
-        json.Field("index", int64_t{chosen[i].entry.Index});
-        json.Field("flags", int64_t{results[i].summary.Flags});
+        Json check = Json::object();
+        check["kind"] = chosen[i].entry.Kind == RUXEL_KIND_GROUP ? "group" : "address";
+        check["index"] = chosen[i].entry.Index;
+        check["flags"] = results[i].summary.Flags;
         for (const CheckList& list : kLists) {
-            json.Key(list.json);
-            json.BeginArray();
-            for (const std::string& label : results[i].labels[list.type]) json.String(label);
-            json.EndArray();
+            Json labels = Json::array();
+            for (const std::string& label : results[i].labels[list.type]) {
+                labels.push_back(TextValue(label));
+            }
+            check[std::string(list.json)] = std::move(labels);
         }
-        json.Field("too_many", (results[i].summary.Flags & RUXEL_SUMMARY_TOO_MANY) != 0);
-        json.EndObject();
+        check["too_many"] = (results[i].summary.Flags & RUXEL_SUMMARY_TOO_MANY) != 0;
+        checks.push_back(std::move(check));
     }
-    json.EndArray();
-    json.Key("settings_file");
-    if (settingsFile != nullptr) {
-        json.String(*settingsFile);
-    } else {
-        json.Null();
-    }
-    json.EndObject();
+    json["checks"] = std::move(checks);
+    json["settings_file"] = settingsFile != nullptr ? TextValue(*settingsFile) : Json(nullptr);
+    PrintJson(out, json);
 }
 
 }  // namespace
@@ -256,8 +250,8 @@ int RunSend(const Arguments& args, std::ostream& out) {
         PrintCheck(out, chosen[i], results[i], mode, options);
     if (args.Has("save")) {
         out << "saved the select-dial list and " << members.size()
-            << (members.size() == 1 ? " destination" : " destinations") << " to " << settingsFile
-            << "\n";
+            << (members.size() == 1 ? " destination" : " destinations") << " to "
+            << Visible(settingsFile) << "\n";
     }
     return kExitSuccess;
 }

@@ -12,14 +12,12 @@ int RunSpeedDialList(const Arguments& args, std::ostream& out) {
     const bool exists = LoadSpeedDialFile(book.Handle());
     const std::vector<SpeedDialSlot> slots = ReadSpeedDialSlots(book.Handle());
     if (args.Has("json")) {
-        JsonWriter json(out);
-        json.BeginObject();
-        json.Field("schema", int64_t{1});
-        json.Field("speed_dial_file", SpeedDialFilePath());
-        json.Field("exists", exists);
-        json.Key("slots");
-        WriteSpeedDialSlotsJson(json, slots);
-        json.EndObject();
+        Json json = Json::object();
+        json["schema"] = 1;
+        PutText(json, "speed_dial_file", SpeedDialFilePath());
+        json["exists"] = exists;
+        json["slots"] = SpeedDialSlotsJson(slots);
+        PrintJson(out, json);
         return kExitSuccess;
     }
     out << "speed-dial file " << SpeedDialFilePath() << (exists ? ":\n" : " (not there yet):\n");
@@ -45,8 +43,7 @@ int RunSpeedDialSet(const Arguments& args, std::ostream& out) {
     LoadSpeedDialFile(book.Handle());
     CheckStatus(ruxelSetSpeedDialFromIndexData(book.Handle(), slot, &entry),
                 "cannot fill speed-dial slot " + std::to_string(slot));
-    CheckStatus(ruxelSaveSpeedDial(book.Handle()),
-                "cannot save the speed-dial file " + SpeedDialFilePath());
+    CheckStatus(ruxelSaveSpeedDial(book.Handle()), "cannot save", SpeedDialFilePath());
     int32_t count = 0;
     CheckStatus(ruxelGetSpeedDialDataNum(book.Handle(), slot, &count), "cannot read the slot");
     out << "speed-dial slot " << slot << " holds "
@@ -61,8 +58,7 @@ int RunSpeedDialClear(const Arguments& args, std::ostream& out) {
     LoadSpeedDialFile(book.Handle());
     CheckStatus(ruxelDeleteSpeedDial(book.Handle(), slot),
                 "cannot empty speed-dial slot " + std::to_string(slot));
-    CheckStatus(ruxelSaveSpeedDial(book.Handle()),
-                "cannot save the speed-dial file " + SpeedDialFilePath());
+    CheckStatus(ruxelSaveSpeedDial(book.Handle()), "cannot save", SpeedDialFilePath());
     out << "speed-dial slot " << slot << " is empty\n";
     return kExitSuccess;
 }

@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "file_locations.h"
 #include "records.h"
+#include "visible_text.h"
 
 namespace ruxcli {
 
@@ -21,7 +22,7 @@ std::string GroupNameOf(const SpeedDialInfo& info) {
 bool LoadSpeedDialFile(AddrBook* book) {
     std::error_code ec;
     if (!std::filesystem::exists(SpeedDialFilePath(), ec)) return false;
-    CheckStatus(ruxelLoadSpeedDial(book), "cannot read the speed-dial file " + SpeedDialFilePath());
+    CheckStatus(ruxelLoadSpeedDial(book), "cannot read", SpeedDialFilePath());
     return true;
 }
 
@@ -50,7 +51,7 @@ void PrintSpeedDialSlots(std::ostream& out, const std::vector<SpeedDialSlot>& sl
             continue;
         }
         if (slot.info.Kind == RUXEL_KIND_GROUP) {
-            out << "group " << GroupNameOf(slot.info) << ", ";
+            out << "group " << Visible(GroupNameOf(slot.info)) << ", ";
         } else {
             out << "address, ";
         }
@@ -63,29 +64,25 @@ void PrintSpeedDialSlots(std::ostream& out, const std::vector<SpeedDialSlot>& sl
     }
 }
 
-void WriteSpeedDialSlotsJson(JsonWriter& json, const std::vector<SpeedDialSlot>& slots) {
-    json.BeginArray();
+Json SpeedDialSlotsJson(const std::vector<SpeedDialSlot>& slots) {
+    Json array = Json::array();
     for (size_t s = 0; s < slots.size(); ++s) {
         const SpeedDialSlot& slot = slots[s];
-        json.BeginObject();
-        json.Field("slot", static_cast<int64_t>(s));
-        json.Field("used", slot.info.Used != 0);
-        json.Key("kind");
-        if (slot.info.Used == 0) {
-            json.Null();
-        } else {
-            json.String(slot.info.Kind == RUXEL_KIND_GROUP ? "group" : "address");
-        }
-        json.Field("group_name", GroupNameOf(slot.info));
-        json.Key("addresses");
-        json.BeginArray();
+        Json json = Json::object();
+        json["slot"] = s;
+        json["used"] = slot.info.Used != 0;
+        json["kind"] = slot.info.Used == 0                  ? Json(nullptr)
+                       : slot.info.Kind == RUXEL_KIND_GROUP ? Json("group")
+                                                            : Json("address");
+        PutText(json, "group_name", GroupNameOf(slot.info));
+        Json addresses = Json::array();
         for (size_t m = 0; m < slot.addresses.size(); ++m) {
-            WriteAddressJson(json, static_cast<uint32_t>(m), slot.addresses[m]);
+            addresses.push_back(AddressJson(static_cast<uint32_t>(m), slot.addresses[m]));
         }
-        json.EndArray();
-        json.EndObject();
+        json["addresses"] = std::move(addresses);
+        array.push_back(std::move(json));
     }
-    json.EndArray();
+    return array;
 }
 
 }  // namespace ruxcli

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "json_writer.h"
+#include "json_output.h"
 #include "ruxelab.h"
 
 namespace ruxcli {
@@ -21,6 +21,6 @@ std::vector<SpeedDialSlot> ReadSpeedDialSlots(AddrBook* book);
 
 void PrintSpeedDialSlots(std::ostream& out, const std::vector<SpeedDialSlot>& slots);
 // The "slots" array of the JSON schema.
-void WriteSpeedDialSlotsJson(JsonWriter& json, const std::vector<SpeedDialSlot>& slots);
+Json SpeedDialSlotsJson(const std::vector<SpeedDialSlot>& slots);
 
 }  // namespace ruxcli

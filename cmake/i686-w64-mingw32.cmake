@@ -1,6 +1,8 @@
-# Cross-building the 32-bit Windows DLL with Debian's mingw-w64 toolchain, in
-# its posix-threads variant (std::thread and friends through winpthread,
-# which the DLL links statically).
+# Cross-building the 32-bit Windows DLL with Debian's mingw-w64 toolchain.
+# The programs (tests, the example) use its posix-threads variant, with
+# std::thread through winpthread; the DLL is compiled and linked by the
+# win32-threads variant (CMakeLists.txt, cmake/win32-threads.sh), whose
+# runtimes use the system's own primitives and need no winpthread.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -9,6 +11,7 @@ set(CMAKE_C_COMPILER ${RUXELAB_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${RUXELAB_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${RUXELAB_MINGW_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${RUXELAB_MINGW_PREFIX}-objdump CACHE FILEPATH "objdump of the toolchain")
+set(CMAKE_OBJCOPY ${RUXELAB_MINGW_PREFIX}-objcopy CACHE FILEPATH "objcopy of the toolchain")
 
 # SSE2 as the baseline (every Windows that runs today's fax applications has
 # it), so that the DLL runs the vectorised code paths, and SSE for floating

@@ -31,6 +31,13 @@ install(TARGETS ruxelab EXPORT ruxelabTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES ${RUXELAB_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT development)
+if(WIN32)
+  # The import library for MSVC linkers beside the mingw one, and the DLL's
+  # separate debug information.
+  install(FILES ${RUXELAB_MSVC_IMPLIB} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+  install(FILES $<TARGET_FILE:ruxelab>.debug DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT debug)
+endif()
 if(TARGET ruxelab_cli)
   install(TARGETS ruxelab_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
   include(${CMAKE_CURRENT_LIST_DIR}/cli_manual.cmake)

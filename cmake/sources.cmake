@@ -62,6 +62,12 @@ set(RUXELAB_WIN32_SOURCES
   src/platform/win32/library_win32.cpp
   src/platform/win32/platform_win32.cpp
   src/platform/win32/wide_text_win32.cpp
+  src/platform/win32/writer_lock_win32.cpp
+)
+
+# Only in the DLL: its load and unload.
+set(RUXELAB_WIN32_DLL_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/platform/win32/dll_lifetime_win32.cpp
 )
 
 if(WIN32)

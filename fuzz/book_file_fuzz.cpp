@@ -123,7 +123,7 @@ void CheckOne(std::string_view bytes, bool roundTrip) {
                     std::memcmp(a.Members, b.Members, sizeof a.Members) == 0,
                 "group members kept");
         if (roundTrip && ruxel::FieldText(a.Name).find(':') == std::string_view::npos) {
-            Require(ruxel::FieldText(a.Name) == ruxel::FieldText(b.Name), "group name kept");
+            Require(ruxel::fuzz::Same(a.Name, b.Name), "group name kept");
         }
     }
     if (roundTrip) {
@@ -139,14 +139,5 @@ void CheckOne(std::string_view bytes, bool roundTrip) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::Utf8);
-    CheckOne(bytes, true);
-    // Double-byte text: separators are searched by characters; a lead byte
-    // at the end of a value may swallow the separator the writer puts after
-    // it, so fields are not compared.
-    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::ShiftJis);
-    CheckOne(bytes, false);
-    ruxel::platform::ClearCodePageOverride();
-    return 0;
+    return ruxel::fuzz::CheckUnderBothCodePages(data, size, CheckOne);
 }

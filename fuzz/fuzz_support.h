@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "platform/platform.h"
 #include "ruxelab.h"
 
 namespace ruxel::fuzz {
@@ -24,6 +27,17 @@ inline void Require(bool condition, const char* what = "a checked promise") {
         std::fprintf(stderr, "broken promise: %s\n", what);
         std::abort();
     }
+}
+
+// Text as the writers store it: each CR LF, lone CR or lone LF as one blank.
+inline std::string Blanked(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        out.push_back(text[i] == '\r' || text[i] == '\n' ? ' ' : text[i]);
+        if (crlf) ++i;
+    }
+    return out;
 }
 
 inline bool Plain(std::string_view field) {
@@ -41,59 +55,66 @@ inline bool PlainName(std::string_view name) {
     return blanks <= 3;
 }
 
+// A field of the second record is the first's as written: its line ends
+// as blanks.
 template <std::size_t N>
 inline bool Same(const char (&a)[N], const char (&b)[N]) {
-    return ruxel::FieldText(a) == ruxel::FieldText(b);
+    return ruxel::FieldText(b) == Blanked(ruxel::FieldText(a));
 }
 
 // The fields of a card that a save and a second read must give back
-// unchanged: those that hold none of the separators the format does not
-// escape. In the address-book file's card form the device address, the
-// long-call value and a send mode other than 0 (which reads back as fax)
-// travel too.
+// (with their line ends as blanks): those that hold none of the separators
+// the format does not escape. In the address-book file's card form the
+// device address, the long-call value and a send mode other than 0 (which
+// reads back as fax) travel too.
 inline void CheckCardRoundTrip(const AddrData& first, const AddrData& second, bool inBook) {
-    using ruxel::FieldText;
-    const bool plainName = PlainName(FieldText(first.Name));
+    auto plain = [](const auto& field) { return Plain(ruxel::FieldText(field)); };
+    const bool plainName = PlainName(Blanked(ruxel::FieldText(first.Name)));
     if (plainName) Require(Same(first.Name, second.Name), "name kept");
-    if (plainName && Plain(FieldText(first.Honorific))) {
+    if (plainName && plain(first.Honorific)) {
         Require(Same(first.Honorific, second.Honorific), "honorific kept");
     }
-    if (Plain(FieldText(first.Company)) && Plain(FieldText(first.Department))) {
+    if (plain(first.Company) && plain(first.Department)) {
         Require(Same(first.Company, second.Company), "company kept");
         Require(Same(first.Department, second.Department), "department kept");
     }
-    if (Plain(FieldText(first.Title))) Require(Same(first.Title, second.Title), "title kept");
-    const std::string_view address[] = {FieldText(first.Street), FieldText(first.City),
-                                        FieldText(first.State), FieldText(first.PostalCode),
-                                        FieldText(first.Country)};
-    bool plainAddress = true;
-    for (std::string_view part : address) plainAddress = plainAddress && Plain(part);
-    if (plainAddress) {
+    if (plain(first.Title)) Require(Same(first.Title, second.Title), "title kept");
+    if (plain(first.Street) && plain(first.City) && plain(first.State) && plain(first.PostalCode) &&
+        plain(first.Country)) {
         Require(Same(first.Street, second.Street) && Same(first.City, second.City) &&
                     Same(first.State, second.State) && Same(first.PostalCode, second.PostalCode) &&
                     Same(first.Country, second.Country),
                 "address kept");
     }
-    if (Plain(FieldText(first.WorkPhone))) {
-        Require(Same(first.WorkPhone, second.WorkPhone), "work phone kept");
-    }
-    if (Plain(FieldText(first.HomePhone))) {
-        Require(Same(first.HomePhone, second.HomePhone), "home phone kept");
-    }
-    if (Plain(FieldText(first.FaxNumber))) {
-        Require(Same(first.FaxNumber, second.FaxNumber), "fax kept");
-    }
-    if (Plain(FieldText(first.MobilePhone))) {
+    if (plain(first.WorkPhone)) Require(Same(first.WorkPhone, second.WorkPhone), "work phone kept");
+    if (plain(first.HomePhone)) Require(Same(first.HomePhone, second.HomePhone), "home phone kept");
+    if (plain(first.FaxNumber)) Require(Same(first.FaxNumber, second.FaxNumber), "fax kept");
+    if (plain(first.MobilePhone)) {
         Require(Same(first.MobilePhone, second.MobilePhone), "mobile kept");
     }
-    if (Plain(FieldText(first.Email))) Require(Same(first.Email, second.Email), "e-mail kept");
+    if (plain(first.Email)) Require(Same(first.Email, second.Email), "e-mail kept");
     if (inBook) {
-        if (Plain(FieldText(first.DeviceAddress))) {
+        if (plain(first.DeviceAddress)) {
             Require(Same(first.DeviceAddress, second.DeviceAddress), "device kept");
         }
         Require(first.LongCall == second.LongCall, "long call kept");
         if (first.SendMode != 0) Require(first.SendMode == second.SendMode, "send mode kept");
     }
+}
+
+// Runs check on the input under UTF-8 (full: true) and under Shift-JIS
+// (full: false). In double-byte text separators are searched by characters,
+// and a lead byte at the end of a field may swallow the separator the
+// writer puts after it, so there the fields are not compared.
+template <typename Check>
+inline int CheckUnderBothCodePages(const uint8_t* data, size_t size, Check check) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::Utf8);
+    check(bytes, true);
+    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::ShiftJis);
+    check(bytes, false);
+    ruxel::platform::ClearCodePageOverride();
+    return 0;
 }
 
 // A name with its ASCII letters in lower case, as INI names are compared.
@@ -106,8 +127,9 @@ inline std::string Folded(std::string_view name) {
 }
 
 // One directory per process, made at first use and removed at exit. It lies
-// in $TMPDIR when set, else in /dev/shm (file syncs cost nothing there),
-// else in /tmp. WINDIR points into it, so nothing of the user is reached.
+// in $TMPDIR when set, else in /dev/shm, else in /tmp. WINDIR points into
+// it, so nothing of the user is reached. Its files are scratch: the file
+// layer skips its syncs to the disk from then on.
 class Scratch {
  public:
     static Scratch& Get() {
@@ -144,6 +166,7 @@ class Scratch {
         Require(::mkdtemp(pattern.data()) != nullptr, "scratch directory made");
         dir_ = pattern;
         ::setenv("WINDIR", dir_.c_str(), 1);
+        ruxel::platform::SkipDiskSyncs(true);
     }
     ~Scratch() {
         std::error_code ec;

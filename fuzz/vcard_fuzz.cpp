@@ -60,14 +60,5 @@ void CheckOne(std::string_view bytes, bool roundTrip) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::Utf8);
-    CheckOne(bytes, true);
-    // Double-byte text: separators are searched by characters; a lead byte
-    // at the end of a field may swallow the separator the writer puts after
-    // it, so only the reading is checked.
-    ruxel::platform::OverrideCodePage(ruxel::platform::CodePage::ShiftJis);
-    CheckOne(bytes, false);
-    ruxel::platform::ClearCodePageOverride();
-    return 0;
+    return ruxel::fuzz::CheckUnderBothCodePages(data, size, CheckOne);
 }

@@ -533,10 +533,14 @@ RUXEL_API int32_t ruxelDeleteSelectDialData(AddrBook* book, uint32_t index);
  * fit in memory. */
 RUXEL_API int32_t ruxelLoadAddrBook(AddrBook* book, const char* path);
 RUXEL_API int32_t ruxelLoadAddrBookEx(AddrBook* book, const char* path, uint32_t flags);
-/* Same as ruxelSaveAddrBookEx with flags 3. */
+/* Text fields of the book and vCard files are written as stored, except
+ * that each CR LF, lone CR or lone LF inside a field is written as one
+ * blank: no field can add or end a line (a multi-line street reads back as
+ * one line). Same as ruxelSaveAddrBookEx with flags 3. */
 RUXEL_API int32_t ruxelSaveAddrBook(AddrBook* book, const char* path);
-/* flags: RUXEL_SAVE_BOOK, RUXEL_SAVE_DIAL_LIST, RUXEL_SAVE_MEMBERS. The
- * settings file is rewritten once per save, atomically and under a lock.
+/* flags: RUXEL_SAVE_BOOK (line ends in fields as above),
+ * RUXEL_SAVE_DIAL_LIST, RUXEL_SAVE_MEMBERS. The settings file is rewritten
+ * once per save, atomically and under a lock.
  * When it cannot be written the save still does every other step and then
  * returns -11104 (last error: the errno); a failure of the book file takes
  * precedence. */
@@ -547,7 +551,8 @@ RUXEL_API int32_t ruxelSaveAddrBookEx(AddrBook* book, const char* path, uint32_t
  * open, and a read that fails, give -11101 with the errno as last error and
  * 804 zero bytes. */
 RUXEL_API int32_t ruxelLoadVCard(const char* path, AddrData* out);
-/* Writes the address as a vCard 2.1 file, replacing the file atomically:
+/* Writes the address as a vCard 2.1 file (a line end inside a field as one
+ * blank, as in the book file), replacing the file atomically:
  * -11101 when it cannot be created (last error: the errno; EWOULDBLOCK when
  * another opener holds it), RUXEL_E_FILE_WRITE when the new content cannot be
  * written completely; the previous file then stays whole.

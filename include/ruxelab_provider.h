@@ -330,7 +330,10 @@ struct RuxelProvTable {
 /* Opens the provider: stores the address book and the WAB object, one
  * reference each. ruxelab passes a null parameter block and 0, and treats
  * any result but 0 as a failure, after which it releases whatever objects
- * were stored. */
+ * were stored. A provider that fails may leave the system error that says
+ * why in errno (GetLastError on Windows): ruxelab clears it before the call
+ * and, when it is set after a failure, makes it the last error
+ * (ruxelGetLastError). */
 typedef int32_t (*RuxelWabOpenFunction)(RuxelProvAddrBook** addrBook, RuxelProvWab** wab,
                                         void* params, uint32_t reserved);
 

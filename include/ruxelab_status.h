@@ -25,7 +25,7 @@
     X(RUXEL_PICKER_CANCELLED, 1, "The recipient dialog of ruxelOpenWAB reported failure or was cancelled; this is not an error.") \
     X(RUXEL_E_NOT_FOUND, -2, "Internal: a group to check is out of range, or the import's duplicate set cannot allocate its first entry.") \
     X(RUXEL_E_FILE_OPEN, -11101, "The address-book file, a vCard file or the settings file cannot be opened or read in the requested mode; ruxelGetLastError gives the system error.") \
-    X(RUXEL_E_WAB_OPEN, -11102, "The open entry point of the address-book provider reported failure.") \
+    X(RUXEL_E_WAB_OPEN, -11102, "The open entry point of the address-book provider reported failure; ruxelGetLastError gives the system error the provider left, when it left one.") \
     X(RUXEL_E_SPEED_DIAL_OPEN, -11103, "The speed-dial file cannot be opened, created or read to its end.") \
     X(RUXEL_E_FILE_WRITE, -11104, "A file could not be written completely and its previous content was kept; ruxelGetLastError gives the system error.") \
     X(RUXEL_E_END_OF_FILE, -12101, "Internal: no further line can be read from the file.") \

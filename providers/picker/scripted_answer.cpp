@@ -2,12 +2,18 @@
 
 #include <stdlib.h>
 
-#include <fstream>
-#include <iterator>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "bounded_file.h"
 
 namespace ruxelpick {
 
 namespace {
+
+// An answer file larger than this cancels the dialog.
+constexpr std::size_t kMaxAnswerFileBytes = 4u * 1024u * 1024u;
 
 std::string Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -16,29 +22,49 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::optional<std::size_t> FindEntry(const std::vector<PickEntry>& entries,
-                                     const std::string& name) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].id == name) return i;
-    }
-    const std::string key = UidKey(name);
-    if (!key.empty()) {
+// The entries by identifier, by UID key and by display name, the first
+// entry of each winning, built once per answer.
+class EntryIndex {
+ public:
+    explicit EntryIndex(const std::vector<PickEntry>& entries) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (UidKey(entries[i].uid) == key) return i;
+            byId_.emplace(entries[i].id, i);
+            const std::string key = UidKey(entries[i].uid);
+            if (!key.empty()) byUid_.emplace(key, i);
+            byName_.emplace(entries[i].name, i);
         }
     }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].name == name) return i;
-    }
-    return std::nullopt;
-}
 
-void AddPick(std::vector<Pick>& picks, const Pick& pick) {
-    for (const Pick& p : picks) {
-        if (p == pick) return;
+    // The entry a name means: its identifier, else its UID, else its
+    // display name.
+    std::optional<std::size_t> Find(const std::string& name) const {
+        if (const auto id = byId_.find(name); id != byId_.end()) return id->second;
+        const std::string key = UidKey(name);
+        if (!key.empty()) {
+            if (const auto uid = byUid_.find(key); uid != byUid_.end()) return uid->second;
+        }
+        if (const auto n = byName_.find(name); n != byName_.end()) return n->second;
+        return std::nullopt;
     }
-    picks.push_back(pick);
-}
+
+ private:
+    std::unordered_map<std::string, std::size_t> byId_;
+    std::unordered_map<std::string, std::size_t> byUid_;
+    std::unordered_map<std::string, std::size_t> byName_;
+};
+
+// The picks in their order, each (entry, well) once.
+class PickList {
+ public:
+    void Add(const Pick& pick) {
+        if (seen_.insert({pick.entry, pick.well}).second) picks_.push_back(pick);
+    }
+    std::vector<Pick> Take() { return std::move(picks_); }
+
+ private:
+    std::vector<Pick> picks_;
+    std::set<std::pair<std::size_t, uint32_t>> seen_;
+};
 
 }  // namespace
 
@@ -59,13 +85,17 @@ std::optional<std::string> ScriptedAnswerText(const std::string& variable) {
     if (text != nullptr && *text != '\0') return std::string(text);
     const char* file = secure_getenv((variable + "_FILE").c_str());
     if (file == nullptr || *file == '\0') return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::string("cancel");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (ruxelfiles::ReadBoundedFile(file, kMaxAnswerFileBytes, ruxelfiles::LinkRule::kFollow, bytes)
+            .status != ruxelfiles::ReadStatus::kOk) {
+        return std::string("cancel");
+    }
+    return bytes;
 }
 
 PickResult ParseScriptedAnswer(std::string_view text, const PickRequest& request) {
-    std::vector<Pick> picks;
+    const EntryIndex index(request.entries);
+    PickList picks;
     const uint32_t wells = static_cast<uint32_t>(request.wellTitles.size());
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -76,7 +106,7 @@ PickResult ParseScriptedAnswer(std::string_view text, const PickRequest& request
         if (item.empty() || item[0] == '#') continue;
         if (item == "cancel") return std::nullopt;
         if (item == "previous") {
-            for (const Pick& p : request.previous) AddPick(picks, p);
+            for (const Pick& p : request.previous) picks.Add(p);
             continue;
         }
         const std::size_t colon = item.find(':');
@@ -87,11 +117,11 @@ PickResult ParseScriptedAnswer(std::string_view text, const PickRequest& request
             well = well * 10 + static_cast<uint32_t>(item[i] - '0');
         }
         if (well < 1 || well > wells) return std::nullopt;
-        const auto entry = FindEntry(request.entries, Trimmed(item.substr(colon + 1)));
+        const auto entry = index.Find(Trimmed(item.substr(colon + 1)));
         if (!entry) return std::nullopt;
-        AddPick(picks, Pick{*entry, well});
+        picks.Add(Pick{*entry, well});
     }
-    return picks;
+    return picks.Take();
 }
 
 }  // namespace ruxelpick

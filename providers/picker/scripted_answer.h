@@ -22,8 +22,9 @@
 namespace ruxelpick {
 
 // The answer text of the variable (or of the file variable + "_FILE" names),
-// or nullopt when none is given (an empty variable counts as not given; an
-// unreadable file as "cancel").
+// or nullopt when none is given (an empty variable counts as not given; a
+// file that cannot be read, is not a regular file, such as a FIFO, or holds
+// more than 4 MiB as "cancel").
 std::optional<std::string> ScriptedAnswerText(const std::string& variable);
 
 // The picks of an answer, or nullopt when it cancels the dialog.

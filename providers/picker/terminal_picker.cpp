@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+
+#include "utf8_char.h"
 
 namespace ruxelpick {
 
@@ -35,6 +38,46 @@ std::size_t Number(const std::string& text) {
         n = n * 10 + static_cast<std::size_t>(c - '0');
     }
     return n;
+}
+
+// Outside text as the terminal may show it: every C0 control, DEL and byte
+// that is not part of well-formed UTF-8 as \xNN, every C1 control as
+// \u00NN, so that no text can move the cursor or switch the terminal's
+// mode.
+std::string Visible(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    char escape[8];
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t length = ruxel::text::Utf8CharLength(text.substr(i));
+        if (length == 0) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+            ++i;
+            continue;
+        }
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (c == 0xC2 && second < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", second);
+            out += escape;
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
 }
 
 bool Matches(const PickEntry& e, const std::string& lowerSearch) {
@@ -72,11 +115,11 @@ void TerminalPicker::Write(const std::string& text) {
 
 std::string TerminalPicker::Describe(const PickRequest& request, std::size_t entry) const {
     const PickEntry& e = request.entries[entry];
-    std::string text = e.name.empty() ? "(no name)" : e.name;
+    std::string text = e.name.empty() ? "(no name)" : Visible(e.name);
     if (e.kind == EntryKind::kList) return text + "  (list)";
-    if (!e.destinations[0].empty()) text += "  fax " + e.destinations[0];
-    if (!e.destinations[1].empty()) text += "  home fax " + e.destinations[1];
-    if (!e.destinations[2].empty()) text += "  <" + e.destinations[2] + ">";
+    if (!e.destinations[0].empty()) text += "  fax " + Visible(e.destinations[0]);
+    if (!e.destinations[1].empty()) text += "  home fax " + Visible(e.destinations[1]);
+    if (!e.destinations[2].empty()) text += "  <" + Visible(e.destinations[2]) + ">";
     return text;
 }
 
@@ -107,7 +150,7 @@ void TerminalPicker::ShowWells(const PickRequest& request, const std::vector<Pic
     if (picks.empty()) text += " none";
     text += "\n";
     for (std::size_t i = 0; i < picks.size(); ++i) {
-        const std::string& title = request.wellTitles[picks[i].well - 1];
+        const std::string title = Visible(request.wellTitles[picks[i].well - 1]);
         text += "  -" + std::to_string(i + 1) + "  [" + std::to_string(picks[i].well) + " " +
                 title + "] " + Describe(request, picks[i].entry) + "\n";
     }
@@ -124,7 +167,7 @@ PickResult TerminalPicker::Run(const PickRequest& request) {
     const uint32_t wells = static_cast<uint32_t>(request.wellTitles.size());
     std::string wellNames;
     for (uint32_t w = 0; w < wells; ++w) {
-        wellNames += (w ? ", " : "") + std::to_string(w + 1) + " " + request.wellTitles[w];
+        wellNames += (w ? ", " : "") + std::to_string(w + 1) + " " + Visible(request.wellTitles[w]);
     }
     std::vector<Pick> picks = request.previous;
     std::string search;
@@ -149,7 +192,7 @@ PickResult TerminalPicker::Run(const PickRequest& request) {
             if (k <= picks.size()) {
                 picks.erase(picks.begin() + static_cast<std::ptrdiff_t>(k - 1));
             } else {
-                Write("No recipient " + line + ".\n");
+                Write("No recipient " + Visible(line) + ".\n");
             }
             continue;
         }
@@ -159,17 +202,17 @@ PickResult TerminalPicker::Run(const PickRequest& request) {
             continue;
         }
         if (n > order.size()) {
-            Write("No entry " + line + ".\n");
+            Write("No entry " + Visible(line) + ".\n");
             continue;
         }
         const std::size_t entry = order[n - 1];
-        Write("Well for " + entries[entry].name + " (" + wellNames + ") [1]: ");
+        Write("Well for " + Visible(entries[entry].name) + " (" + wellNames + ") [1]: ");
         std::string answer;
         if (!ReadLine(answer)) return std::nullopt;
         answer = Trimmed(answer);
         const uint32_t well = answer.empty() ? 1 : static_cast<uint32_t>(Number(answer));
         if (well < 1 || well > wells) {
-            Write("No well " + answer + ".\n");
+            Write("No well " + Visible(answer) + ".\n");
             continue;
         }
         const Pick pick{entry, well};

@@ -1,12 +1,11 @@
 #include "card_files.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+
+#include "bounded_file.h"
 
 namespace vcarddir {
 
@@ -87,41 +86,16 @@ std::vector<CardFileName> ListCardFiles(const std::vector<std::string>& roots) {
 }
 
 ReadStatus ReadCardFile(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return ReadStatus::kUnreadable;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return ReadStatus::kUnreadable;
+    switch (
+        ruxelfiles::ReadBoundedFile(path, kMaxCardFileBytes, ruxelfiles::LinkRule::kFollow, bytes)
+            .status) {
+        case ruxelfiles::ReadStatus::kOk:
+            return ReadStatus::kOk;
+        case ruxelfiles::ReadStatus::kTooLarge:
+            return ReadStatus::kTooLarge;
+        default:
+            return ReadStatus::kUnreadable;
     }
-    if (static_cast<unsigned long long>(st.st_size) > kMaxCardFileBytes) {
-        close(fd);
-        return ReadStatus::kTooLarge;
-    }
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    ReadStatus status = ReadStatus::kOk;
-    for (;;) {
-        if (done == bytes.size()) {
-            // The file may have grown since fstat: read on, up to the cap.
-            if (bytes.size() >= kMaxCardFileBytes + 1) break;
-            bytes.resize(std::min(kMaxCardFileBytes + 1, bytes.size() + 4096));
-        }
-        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            status = ReadStatus::kUnreadable;
-            break;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    bytes.resize(done);
-    if (status == ReadStatus::kOk && done > kMaxCardFileBytes) status = ReadStatus::kTooLarge;
-    if (status != ReadStatus::kOk) bytes.clear();
-    return status;
 }
 
 }  // namespace vcarddir

@@ -37,6 +37,9 @@ std::string SettingsPath() {
 
 namespace platform {
 Hooks& TestHooks() { return g_library.hooks; }
+#ifdef _WIN32
+RuntimeResources& Runtime() { return g_library.runtime; }
+#endif
 }  // namespace platform
 
 }  // namespace ruxel

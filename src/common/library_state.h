@@ -1,5 +1,6 @@
 // The one library-wide state object: the last-error value, the settings
-// path and the platform layer's test hooks. It is constant-initialised, so
+// path, the platform layer's test hooks and (Windows) the record of what the
+// DLL's runtimes take. It is constant-initialised, so
 // it exists from the moment the library is loaded until it is unloaded.
 //
 // Every thread shares it: the last-error value is atomic, and the settings
@@ -25,6 +26,9 @@ struct LibraryState {
     // library it is read only through SettingsPath().
     char settingsPath[RUXEL_PATH_SIZE] = {};
     platform::Hooks hooks;
+#ifdef _WIN32
+    platform::RuntimeResources runtime;
+#endif
 };
 
 LibraryState& Library();

@@ -1,12 +1,13 @@
 // A lock for the few bytes of library-wide state that threads share (the
 // settings path). It is held only while those bytes are copied, so a waiter
 // spins, yielding its time slice, instead of sleeping. Built on
-// std::atomic_flag alone: it is constant-initialised inside the state
-// object and needs no thread support from the platform.
+// std::atomic_flag and the platform's yield: it is constant-initialised
+// inside the state object and needs no thread library.
 #pragma once
 
 #include <atomic>
-#include <thread>
+
+#include "platform/platform.h"
 
 namespace ruxel {
 
@@ -18,7 +19,7 @@ class SpinLock {
 
     void Lock() {
         while (busy_.test_and_set(std::memory_order_acquire)) {
-            while (busy_.test(std::memory_order_relaxed)) std::this_thread::yield();
+            while (busy_.test(std::memory_order_relaxed)) platform::YieldThread();
         }
     }
     void Unlock() { busy_.clear(std::memory_order_release); }

@@ -94,9 +94,9 @@ int32_t CardFile::ReadGroupBody(GroupData& group) {
 }
 
 int32_t CardFile::WriteGroup(const GroupData& group) {
-    // Room for the longest block: the name twice over for LFs, 50 numbers
-    // of at most 11 bytes with their separators, and the fixed lines.
-    constexpr std::size_t kGroupBound = 2 * sizeof group.Name + RUXEL_MAX_GROUP_MEMBERS * 12 + 128;
+    // Room for the longest block: the name, 50 numbers of at most 11 bytes
+    // with their separators, and the fixed lines.
+    constexpr std::size_t kGroupBound = sizeof group.Name + RUXEL_MAX_GROUP_MEMBERS * 12 + 128;
     char* space = file_.WriteSpace(kGroupBound);
     if (space == nullptr) return RUXEL_OK;  // writes are dropped: the failure is kept
     TextOut out(space);

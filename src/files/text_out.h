@@ -1,11 +1,15 @@
 // Composes text-mode lines straight into memory that the caller has
 // reserved (the write buffer of a platform::File): no string of its own, no
-// format string to parse. Every LF of the text is stored as CR LF, and each
-// line ends in CR LF, so what lands in memory is what the file holds.
+// format string to parse. Each line ends in CR LF, so what lands in memory
+// is what the file holds.
 //
-// The caller reserves room for the worst case: twice the bytes of all the
-// pieces (every byte might be an LF), 20 bytes per number, and 7 bytes
-// beyond it all (Field stores whole 8-byte words).
+// Text from a record never ends a line: each CR LF, lone CR or lone LF in
+// it is stored as one blank, so no field can add, end or change a line of
+// the file. Text without line ends is stored byte for byte.
+//
+// The caller reserves room for the worst case: the bytes of all the
+// pieces, 20 bytes per number, and 7 bytes beyond it all (Field stores
+// whole 8-byte words).
 #pragma once
 
 #include <bit>
@@ -17,6 +21,22 @@
 #include "common/text.h"
 
 namespace ruxel {
+
+// Copies text to out with each CR LF, lone CR or lone LF as one blank;
+// returns the bytes stored (never more than the text has).
+inline std::size_t BlankLineEnds(std::string_view text, char* out) {
+    char* const start = out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            *out++ = ' ';
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            *out++ = c;
+        }
+    }
+    return static_cast<std::size_t>(out - start);
+}
 
 class TextOut {
  public:
@@ -32,33 +52,21 @@ class TextOut {
         *out_++ = c;
         return *this;
     }
-    // Text from a record: each LF stored as CR LF, the runs between them
-    // copied whole.
+    // Text from a record, its line ends stored as blanks.
     TextOut& Text(std::string_view text) {
-        for (;;) {
-            const void* lf = text.empty() ? nullptr : std::memchr(text.data(), '\n', text.size());
-            const std::size_t run =
-                lf == nullptr
-                    ? text.size()
-                    : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
-            if (run > 0) std::memcpy(out_, text.data(), run);
-            out_ += run;
-            if (lf == nullptr) return *this;
-            *out_++ = '\r';
-            *out_++ = '\n';
-            text.remove_prefix(run + 1);
-        }
+        out_ += BlankLineEnds(text, out_);
+        return *this;
     }
     // A record's fixed text field, up to its first NUL (all N bytes when it
-    // has none), each LF stored as CR LF: one pass that finds the end and
-    // the line feeds together and copies eight bytes at a time. Needs 7
-    // bytes of room beyond the worst case.
+    // has none), its line ends stored as blanks: one pass that finds the
+    // end and the line ends together and copies eight bytes at a time.
+    // Needs 7 bytes of room beyond the worst case.
     template <std::size_t N>
     TextOut& Field(const char (&field)[N]) {
         return FieldBytes(field, N);
     }
 
-    // The "%d" form of number.    // The "%d" form of number.
+    // The "%d" form of number.
     TextOut& Decimal(int64_t number) {
         char digits[24];
         char* end = digits + sizeof digits;
@@ -83,9 +91,10 @@ class TextOut {
             while (end - p >= 8) {
                 uint64_t v;
                 std::memcpy(&v, p, 8);
-                const uint64_t hits = zeroBytes(v) | zeroBytes(v ^ (kOnes * '\n'));
+                const uint64_t hits =
+                    zeroBytes(v) | zeroBytes(v ^ (kOnes * '\n')) | zeroBytes(v ^ (kOnes * '\r'));
                 // The whole word is stored; only the bytes before the first
-                // NUL or LF count.
+                // NUL, CR or LF count.
                 std::memcpy(out_, &v, 8);
                 if (hits == 0) {
                     out_ += 8;
@@ -96,16 +105,25 @@ class TextOut {
                 out_ += k;
                 p += k;
                 if (*p == '\0') return *this;
-                *out_++ = '\r';
-                *out_++ = '\n';
-                ++p;
+                p = LineEndAsBlank(p, end);
             }
         }
-        for (; p < end && *p != '\0'; ++p) {
-            if (*p == '\n') *out_++ = '\r';
-            *out_++ = *p;
+        while (p < end && *p != '\0') {
+            if (*p == '\r' || *p == '\n') {
+                p = LineEndAsBlank(p, end);
+            } else {
+                *out_++ = *p++;
+            }
         }
         return *this;
+    }
+
+    // Stores the line end at p (CR LF, CR or LF) as one blank; returns the
+    // byte after it.
+    const char* LineEndAsBlank(const char* p, const char* end) {
+        *out_++ = ' ';
+        if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+        return p + 1;
     }
 
     char* out_;

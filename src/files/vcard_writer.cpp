@@ -44,8 +44,8 @@ NameParts SplitName(std::string_view name, platform::CodePage cp) {
     }
 }
 
-// Room for the longest card: every text field whole, twice over for LFs,
-// with the property names and numbers of all lines.
+// Room for the longest card: every text field whole (the name twice), with
+// the property names and numbers of all lines, and to spare.
 constexpr std::size_t kCardBound = 2 * (sizeof(AddrData) + 512);
 
 }  // namespace
@@ -54,7 +54,12 @@ int32_t CardFile::WriteCard(const AddrData& record, CardMode mode) {
     const bool standAlone = mode == CardMode::StandAlone;
     // Only Name is looked into; the other fields are tested for being set
     // by their first byte and copied up to their terminator in one pass.
-    const std::string_view name = FieldText(record.Name);
+    std::string_view name = FieldText(record.Name);
+    // A name with line ends is split as it is written: with blanks for them.
+    char blankedName[sizeof record.Name];
+    if (name.find_first_of("\r\n") != std::string_view::npos) {
+        name = std::string_view(blankedName, BlankLineEnds(name, blankedName));
+    }
     auto set = [](const char* field) { return field[0] != '\0'; };
 
     char* space = nullptr;

@@ -38,4 +38,22 @@ CodePage CodePageOfCodeset(const char* codeset) {
     return CodePage::SingleByte;
 }
 
+const char* CodesetNameOf(CodePage cp) {
+    switch (cp) {
+        case CodePage::Utf8:
+            return "UTF-8";
+        case CodePage::ShiftJis:
+            return "CP932";
+        case CodePage::Gbk:
+            return "GBK";
+        case CodePage::Uhc:
+            return "CP949";
+        case CodePage::Big5:
+            return "BIG5";
+        case CodePage::SingleByte:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace ruxel::platform

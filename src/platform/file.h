@@ -72,6 +72,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include "platform/win32/writer_lock_win32.h"
+#endif
+
 #include "platform/platform.h"
 
 namespace ruxel::platform {
@@ -256,6 +260,9 @@ class File {
     // Windows: the handles in place of fd_ and tempFd_ (nullptr: none).
     void* handle_ = nullptr;
     void* tempHandle_ = nullptr;
+    // Windows, CreateForWrite: held from before the open of the target
+    // until the replacement is in place or abandoned.
+    WriterLock writerLock_;
 #endif
 
     std::unique_ptr<char[]> readBuffer_;

@@ -307,6 +307,7 @@ void File::Reset() {
 #ifdef _WIN32
     handle_ = nullptr;
     tempHandle_ = nullptr;
+    writerLock_.Release();
 #endif
     target_.clear();
     tempPath_.clear();

@@ -1,5 +1,6 @@
-// The file layer's one place that counts its operations (CountFileOp), and
-// the test hook that makes them fail: arming, clearing and reading counts.
+// The file layer's one place that counts its operations (CountFileOp), the
+// test hook that makes them fail (arming, clearing and reading counts), and
+// the one that skips the syncs to the disk.
 #include "platform/platform.h"
 
 namespace ruxel::platform {
@@ -36,5 +37,9 @@ int32_t CountFileOp(FileOp op) {
 }
 
 uint64_t FileOpCount(FileOp op) { return TestHooks().fileOpCount[static_cast<std::size_t>(op)]; }
+
+void SkipDiskSyncs(bool skip) { TestHooks().skipDiskSyncs.store(skip, std::memory_order_relaxed); }
+
+bool DiskSyncsSkipped() { return TestHooks().skipDiskSyncs.load(std::memory_order_relaxed); }
 
 }  // namespace ruxel::platform

@@ -44,6 +44,10 @@ CodePage SystemCodePage();
 // The code page of a codeset name as the C library reports it ("UTF-8",
 // "SHIFT_JIS", "CP936", "ANSI_X3.4-1968", ...).
 CodePage CodePageOfCodeset(const char* codeset);
+// The iconv name of a code page other than SingleByte ("UTF-8", "CP932",
+// "GBK", "CP949", "BIG5"); nullptr for SingleByte, whose name is the
+// locale's own codeset.
+const char* CodesetNameOf(CodePage cp);
 
 #ifdef _WIN32
 // Windows: whether the system's table of the code page has this lead byte
@@ -125,6 +129,16 @@ bool IsBareFileName(std::string_view path);
 
 // The calling thread's last OS error: errno, or GetLastError() on Windows.
 int32_t LastOsError();
+// Sets the calling thread's last OS error to none.
+void ClearOsError();
+
+// ---- Waiting ---------------------------------------------------------------
+
+// Gives the rest of the calling thread's time slice to another thread.
+void YieldThread();
+// Sleeps for at least `micros` microseconds (Windows rounds up to whole
+// milliseconds).
+void SleepMicros(uint32_t micros);
 
 // ---- Error codes -----------------------------------------------------------
 //
@@ -194,9 +208,34 @@ struct Hooks {
     // called.
     void (*writerLocked)(const char* path, void* context) = nullptr;
     void* writerLockedContext = nullptr;
+    // Set by a test: the file layer asks for no write-out to the disk (no
+    // fsync, no flush of the system's buffers); files are otherwise written
+    // and renamed as ever.
+    std::atomic<bool> skipDiskSyncs{false};
 };
 
 Hooks& TestHooks();
+
+#ifdef _WIN32
+// Semaphores and thread-local slots that the C and C++ runtimes linked into
+// the DLL take for their own locks and data and would keep after the DLL is
+// freed (the unwinder's lock, the emulated thread-local storage); the DLL's
+// unload gives them back (dll_lifetime_win32.cpp). Empty entries are null
+// and kNoSlot.
+struct RuntimeResources {
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    std::atomic_flag busy;
+    void* semaphores[32] = {};
+    uint32_t slots[16] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot,
+                          kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot};
+    // Set once the unload's release is registered with the module's atexit.
+    bool releaseRegistered = false;
+    // Set by the unload when the process is ending: nothing is released then.
+    bool processEnding = false;
+};
+
+RuntimeResources& Runtime();
+#endif
 
 // Arms the allocation hook: the n-th allocation from now fails (0 disarms).
 void FailNthAllocation(uint64_t n);
@@ -217,6 +256,11 @@ void FailNthFileOp(FileOp op, uint64_t n, int32_t error);
 void ClearFileOpFailures();
 // Operations of kind op since it was last armed or cleared.
 uint64_t FileOpCount(FileOp op);
+// Makes the file layer skip its syncs to the disk (tests that write many
+// files and never crash the machine); false goes back to syncing. A sync
+// still counts as an operation and an armed failure still fails it.
+void SkipDiskSyncs(bool skip);
+bool DiskSyncsSkipped();
 // The file layer's one place for its operations: counts one of kind op and
 // returns the error the armed hook fails it with (kIoError when armed with
 // 0), or 0. Threads count at the same time: the operation that reaches the

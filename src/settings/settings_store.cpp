@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <new>
-#include <thread>
 
 #include "common/library_state.h"
 #include "ruxelab.h"
@@ -20,15 +19,15 @@ constexpr auto kLockPatience = std::chrono::seconds(5);
 
 int32_t OpenWaiting(platform::File& file, const char* path, platform::FileMode mode) {
     const auto giveUp = std::chrono::steady_clock::now() + kLockPatience;
-    auto pause = std::chrono::microseconds(200);
+    uint32_t pauseMicros = 200;
     for (;;) {
         // The settings file belongs to the whole application: it keeps the
         // mode it has (the permission step is for card files only).
         const int32_t error = file.Open(path, mode, platform::FilePermissions::Keep);
         if (!platform::IsLockedError(error) || std::chrono::steady_clock::now() >= giveUp)
             return error;
-        std::this_thread::sleep_for(pause);
-        if (pause < std::chrono::milliseconds(10)) pause *= 2;
+        platform::SleepMicros(pauseMicros);
+        if (pauseMicros < 10000) pauseMicros *= 2;
     }
 }
 

@@ -59,9 +59,13 @@ int32_t AbSession::OpenProvider() {
 
     // Both objects are needed from here on: a provider that reports success
     // without them failed as well.
+    // A provider that fails may leave the reason in the OS error.
+    ruxel::platform::ClearOsError();
     if (OpenEntryPoint(&ProviderBook, &ProviderObject, nullptr, 0) != 0 ||
         ProviderBook == nullptr || ProviderObject == nullptr) {
+        const int32_t reason = ruxel::platform::LastOsError();
         CloseProvider();
+        if (reason != 0) ruxel::SetLastError(reason);
         return RUXEL_E_WAB_OPEN;
     }
     return RUXEL_OK;

@@ -352,11 +352,16 @@ int32_t ContactImport::StoreView(AddrData& record, GroupData* members, bool top)
 // (nothing in picker mode, where every view it holds has been taken once
 // already). An expansion depends on the lists above it only where lists
 // reach each other (a cycle): a list met again on its own path is passed
-// over. So the expansion of a list is kept for later only when the list is
-// the first of its cycle that the walk entered; inside a cycle the walk
-// passes over the lists it has already expanded, whose members are then
-// already among those gathered (as every further path through the cycle
-// would find them again).
+// over. So the expansion of a list is kept for later once its cycle is
+// closed (Tarjan's strongly connected components, on the walk's own stack):
+// the list first entered of a cycle keeps its expansion, which is also the
+// whole cycle's, since every list of a cycle reaches the same lists. Inside
+// a cycle the walk passes over the lists it has already expanded, whose
+// members are then already among those gathered (as every further path
+// through the cycle would find them again). Another list of a closed cycle
+// is expanded once, from its own rows, with the cycle's expansion for each
+// other list of the cycle that it holds: so a cycle costs what its rows
+// cost, however many of its lists are met.
 
 namespace {
 
@@ -482,6 +487,7 @@ int32_t ContactImport::ImportList(const RuxelRow& row, GroupData* members, bool 
     }
     for (uint32_t i = 0; i < used; ++i) {
         if (!walking[i]) continue;
+        CountAsItsCycle(walks[i]);
         MergeMembers(groups[i], walks[i].frames.back().group);
         LeaveList(walks[i]);
     }
@@ -556,11 +562,17 @@ void ContactImport::EnterList(Walk& walk, uint32_t list) {
         const ListGraph::List& met = lists_[list];
         if (met.read == ListGraph::Read::Failed) return;
         const uint32_t memo = met.memo[walk.slot];
-        if (memo != ListGraph::kNone && !lists_.OnPath(met.cycle, walk.slot, walk.id)) {
-            // Expanded before, with nothing of its cycle on the path: the
-            // same members again (a broken list gives nothing).
+        const bool cycleOnPath = lists_.OnPath(met.cycle, walk.slot, walk.id);
+        // Expanded before, with nothing of its cycle on the path: the same
+        // members again. Met while another list of its closed cycle is
+        // expanded: the whole cycle's expansion, since it reaches all that
+        // the cycle reaches. (A broken list gives nothing.)
+        const uint32_t same = memo != ListGraph::kNone && !cycleOnPath ? memo
+                              : cycleOnPath ? lists_.SharedMemo(met.cycle, walk.slot)
+                                            : ListGraph::kNone;
+        if (same != ListGraph::kNone) {
             if (!session_.PickerMode && met.status >= 0) {
-                MergeMembers(walk.frames.back().group, lists_.Memo(memo));
+                MergeMembers(walk.frames.back().group, lists_.Memo(same));
             }
             return;
         }
@@ -575,7 +587,19 @@ void ContactImport::EnterList(Walk& walk, uint32_t list) {
     if (entering.cycle != ListGraph::kNone) lists_.EnterPath(entering.cycle, walk.slot, walk.id);
 }
 
+void ContactImport::CountAsItsCycle(Walk& walk) {
+    Frame& frame = walk.frames.back();
+    const ListGraph::List& list = lists_[frame.list];
+    const uint32_t shared = lists_.SharedMemo(list.cycle, walk.slot);
+    // A list of a closed cycle reaches what the cycle reaches, no more and
+    // no less: the members past the slots, which cannot be told apart, are
+    // counted as the cycle's.
+    if (session_.PickerMode || shared == ListGraph::kNone) return;
+    frame.group.MemberCount = lists_.Memo(shared).MemberCount;
+}
+
 void ContactImport::LeaveList(Walk& walk) {
+    CountAsItsCycle(walk);
     const Frame& done = walk.frames.back();
     ListGraph::List& list = lists_[done.list];
     ListGraph::Mark& mark = list.marks[walk.slot];
@@ -584,15 +608,21 @@ void ContactImport::LeaveList(Walk& walk) {
     if (mark.low == mark.index) {
         // The first list of its cycle on the path: the cycle is closed, and
         // this list's expansion no longer depends on the path.
+        // Unless a list of it is broken, its expansion is the whole cycle's.
         const uint32_t cycle = list.cycle != ListGraph::kNone ? list.cycle : lists_.NewCycle();
+        bool whole = true;
         for (;;) {
             const uint32_t member = walk.open.back();
             walk.open.pop_back();
             lists_[member].marks[walk.slot].open = false;
             if (lists_[member].cycle == ListGraph::kNone) lists_[member].cycle = cycle;
+            whole = whole && lists_[member].status >= 0;
             if (member == done.list) break;
         }
         list.memo[walk.slot] = lists_.SaveMemo(done.group);
+        if (whole && lists_.SharedMemo(cycle, walk.slot) == ListGraph::kNone) {
+            lists_.ShareMemo(cycle, walk.slot, list.memo[walk.slot]);
+        }
     }
     if (walk.frames.size() > 1) {
         Frame& outer = walk.frames[walk.frames.size() - 2];

@@ -9,8 +9,8 @@
 // (its expansion is kept and merged again wherever the list is met), walking
 // the nesting with a stack of its own, so that neither the depth of the
 // nesting nor the number of paths through it costs more than the lists and
-// rows there are (inside a set of lists that all reach each other, once per
-// list of the set).
+// rows there are (a set of lists that all reach each other is walked once,
+// and each of its lists then once more over its own rows).
 #pragma once
 
 #include <cstdint>
@@ -92,6 +92,9 @@ class ContactImport {
     void WalkNested(Walk& walk);
     // Enters a list met again or for the first time in a row of the walk.
     void EnterList(Walk& walk, uint32_t list);
+    // The list on top of the path, when it lies on a closed cycle, has the
+    // cycle's member count.
+    void CountAsItsCycle(Walk& walk);
     // The list on top of the path is done: closes its cycle when it is the
     // first of it on the path, and hands its members to the list below.
     void LeaveList(Walk& walk);

@@ -73,4 +73,12 @@ bool ListGraph::OnPath(uint32_t cycle, uint32_t slot, uint32_t walk) const {
     return p.walk == walk && p.count > 0;
 }
 
+void ListGraph::ShareMemo(uint32_t cycle, uint32_t slot, uint32_t memo) {
+    cycles_[cycle].shared[slot] = memo;
+}
+
+uint32_t ListGraph::SharedMemo(uint32_t cycle, uint32_t slot) const {
+    return cycle < cycles_.size() ? cycles_[cycle].shared[slot] : kNone;
+}
+
 }  // namespace ruxel

@@ -91,6 +91,10 @@ class ListGraph {
     void EnterPath(uint32_t cycle, uint32_t slot, uint32_t walk);
     void LeavePath(uint32_t cycle, uint32_t slot, uint32_t walk);
     bool OnPath(uint32_t cycle, uint32_t slot, uint32_t walk) const;
+    // Per view: the expansion of the whole cycle (that of the first of its
+    // lists a walk expanded), which every list of it reaches (kNone: none).
+    void ShareMemo(uint32_t cycle, uint32_t slot, uint32_t memo);
+    uint32_t SharedMemo(uint32_t cycle, uint32_t slot) const;
 
  private:
     using Key = std::basic_string<char, std::char_traits<char>, BlockAllocator<char>>;
@@ -104,6 +108,7 @@ class ListGraph {
     };
     struct CyclePaths {
         PathCount slots[kWalkSlots];
+        uint32_t shared[kWalkSlots] = {kNone, kNone, kNone};
     };
 
     BlockVector<List> lists_;

@@ -16,6 +16,9 @@ struct CliRun {
 // output goes through files there.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& dir);
 
+// The same with stderr on a pseudo-terminal: err is what the terminal got.
+CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::string& dir);
+
 std::string ReadWholeFile(const std::string& path);
 
 }  // namespace ruxel::test

@@ -1,7 +1,7 @@
 # Reads the export and import tables of the Windows DLL with the toolchain's
 # objdump: the DLL exports exactly the expected names, undecorated, with
 # ordinals 1 to 47 in ASCII order of the names, and imports nothing but DLLs
-# of Windows itself (the C++ runtime, libgcc and winpthread are linked in).
+# of Windows itself (the C++ runtime and libgcc are linked in).
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -57,8 +57,9 @@ foreach(i RANGE ${last})
   endif()
 endforeach()
 
-# DLLs that every Windows installation has in its system directory.
-set(system_dlls kernel32.dll advapi32.dll user32.dll msvcrt.dll ntdll.dll)
+# The DLLs of Windows itself that the library needs; no user32 either (it
+# would make every host load the windowing system).
+set(system_dlls kernel32.dll advapi32.dll msvcrt.dll)
 if(NOT imports)
   message(FATAL_ERROR "no import table found in ${LIBRARY}")
 endif()

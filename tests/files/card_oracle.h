@@ -357,16 +357,26 @@ std::string_view FieldText(const char (&field)[N]) {
     return std::string_view(field, end ? static_cast<const char*>(end) - field : N);
 }
 
-// Record text with each LF stored as CR LF.
-inline void Text(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
+// Record text with each CR LF, lone CR and lone LF as one blank.
+inline std::string Blanked(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 2) == "\r\n") {
+            out.push_back(' ');
+            ++i;
+        } else {
+            out.push_back(text[i] == '\r' || text[i] == '\n' ? ' ' : text[i]);
+        }
     }
+    return out;
 }
 
+inline void Text(std::string& out, std::string_view text) { out += Blanked(text); }
+
 inline void WriteCard(std::string& out, const AddrData& r, bool standAlone, CodePage cp) {
-    const std::string_view name = FieldText(r.Name);
+    // The name is split as it is written, with its line ends as blanks.
+    const std::string blankedName = Blanked(FieldText(r.Name));
+    const std::string_view name = blankedName;
     auto set = [](const char* f) { return f[0] != '\0'; };
     out += "BEGIN:VCARD\r\n";
     if (standAlone) out += "VERSION:2.1\r\n";

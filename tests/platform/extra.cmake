@@ -10,9 +10,11 @@ if(WIN32)
   add_dependencies(test_platform file_holder)
   target_compile_definitions(test_platform PRIVATE
     RUXELAB_FILE_HOLDER="$<TARGET_FILE:file_holder>")
-  # The saver of the race between loads and saves of the select-dial list.
-  if(TARGET test_book)
-    add_dependencies(test_book file_holder)
-    target_compile_definitions(test_book PRIVATE RUXELAB_FILE_HOLDER="$<TARGET_FILE:file_holder>")
-  endif()
+  # The savers of the races between loads and saves of the settings file.
+  foreach(suite IN ITEMS test_book test_settings)
+    if(TARGET ${suite})
+      add_dependencies(${suite} file_holder)
+      target_compile_definitions(${suite} PRIVATE RUXELAB_FILE_HOLDER="$<TARGET_FILE:file_holder>")
+    endif()
+  endforeach()
 endif()

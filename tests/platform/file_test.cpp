@@ -315,6 +315,42 @@ TEST(FileReplace, FailureOfAnyStepKeepsTheOldFileWhole) {
     }
 }
 
+TEST(FileReplace, SkippedDiskSyncsStillCountAndFail) {
+    // Without its syncs a replacement writes, renames and counts as ever,
+    // and a sync armed to fail still fails it.
+    FileHookScope hooks;
+    struct SkipScope {
+        SkipScope() { ruxel::platform::SkipDiskSyncs(true); }
+        ~SkipScope() { ruxel::platform::SkipDiskSyncs(false); }
+    };
+    auto replace = [](const std::string& path) {
+        File f;
+        int32_t result = f.Open(path.c_str(), FileMode::CreateForWrite);
+        if (result == 0) {
+            f.Write("new");
+            result = f.Close();
+        }
+        return result;
+    };
+    TempDir dir;
+    const std::string path = dir / "book";
+    ASSERT_EQ(replace(path), 0);
+    const uint64_t syncs = ruxel::platform::FileOpCount(FileOp::Sync);
+    ASSERT_GT(syncs, 0u);
+    ruxel::platform::ClearFileOpFailures();
+    SkipScope skip;
+    EXPECT_TRUE(ruxel::platform::DiskSyncsSkipped());
+    WriteBytes(path, "old");
+    ASSERT_EQ(replace(path), 0);
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(ruxel::platform::FileOpCount(FileOp::Sync), syncs);
+    WriteBytes(path, "old");
+    ruxel::platform::FailNthFileOp(FileOp::Sync, 1, ENOSPC);
+    EXPECT_EQ(replace(path), ENOSPC);
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"book"});
+}
+
 TEST(FileReplace, FailedReplacementOfAMissingFileLeavesNoFile) {
     FileHookScope hooks;
     TempDir dir;

@@ -9,13 +9,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "card_files.h"
-#include "provider_config.h"
 #include "providers/vcard_dir_harness.h"
 
 namespace {
@@ -149,44 +147,6 @@ TEST(ContactDirectory, UnreadableAndHugeFilesArePassedOverAndTheRestRead) {
     names.erase(std::remove(names.begin(), names.end(), ""), names.end());
     EXPECT_EQ(names, expected);
     EXPECT_EQ(report.tooLarge, 1u);
-}
-
-class FakeEnv : public vcarddir::ConfigEnvironment {
- public:
-    std::map<std::string, std::string> vars;
-    std::string home = "/home/u";
-    std::string Get(const char* name) const override {
-        const auto found = vars.find(name);
-        return found == vars.end() ? "" : found->second;
-    }
-    std::string Home() const override { return home; }
-};
-
-TEST(ProviderConfig, TheDirectoriesComeFromTheVariableTheFileOrTheDefault) {
-    TempDir config;
-    FakeEnv env;
-    env.vars["XDG_CONFIG_HOME"] = config.path();
-    EXPECT_EQ(vcarddir::ConfiguredRoots(env),
-              (std::vector<std::string>{"/home/u/.local/share/contacts"}));
-    env.vars["XDG_DATA_HOME"] = "/data";
-    EXPECT_EQ(vcarddir::ConfiguredRoots(env), (std::vector<std::string>{"/data/contacts"}));
-    env.vars["XDG_DATA_HOME"] = "relative/data";  // not absolute: not used
-    EXPECT_EQ(vcarddir::ConfiguredRoots(env),
-              (std::vector<std::string>{"/home/u/.local/share/contacts"}));
-
-    config.Write("ruxelab/vcard-dir.conf",
-                 "# my books\n\n/srv/cards/\n~/sync/contacts\nrelative\n");
-    EXPECT_EQ(vcarddir::ConfiguredRoots(env),
-              (std::vector<std::string>{"/srv/cards", "/home/u/sync/contacts"}));
-
-    env.vars["RUXELAB_VCARD_DIRS"] = "/a:~/b::rel:/c/";
-    EXPECT_EQ(vcarddir::ConfiguredRoots(env), (std::vector<std::string>{"/a", "/home/u/b", "/c"}));
-
-    // Without XDG_CONFIG_HOME the file is looked for under ~/.config.
-    FakeEnv plain;
-    plain.home = config.path() + "/home";
-    config.Write("home/.config/ruxelab/vcard-dir.conf", "/from/home/config\n");
-    EXPECT_EQ(vcarddir::ConfiguredRoots(plain), (std::vector<std::string>{"/from/home/config"}));
 }
 
 }  // namespace

@@ -146,4 +146,58 @@ TEST_F(KhardInterop, ContactsKhardCreatesAndEditsImportWithTheirFields) {
     EXPECT_NE(cards.find("karin@holm-privat.example"), std::string::npos);
 }
 
+// khard's own configuration names the books, vdirsyncer's a storage of
+// collections: with no directory set for the provider, both are read.
+TEST_F(KhardInterop, KhardsAndVdirsyncersConfigurationsNameTheBooksTheProviderReads) {
+    const std::string configHome = dir_.path() + "/config";
+    const auto writeKhard = [&](const char* version) {
+        config_ = dir_.Write("config/khard/khard.conf",
+                             "[addressbooks]\n[[work]]\npath = $KHARD_TEST_BOOKS/work/\n"
+                             "[[home]]\npath = ~/books/home\n[general]\neditor = /bin/false\n"
+                             "merge_editor = /bin/false\n[vcard]\npreferred_version = " +
+                                 std::string(version) + "\n");
+    };
+    env_.Set("KHARD_TEST_BOOKS", books_);
+    dir_.Write("books/home/.keep", "");
+    writeKhard("3.0");
+    Run("new -a work -i " + dir_.Write("karin.yaml", kTemplate), "");
+    writeKhard("4.0");
+    Run("new -a home -i " +
+            dir_.Write("ole.yaml",
+                       "Formatted name : Ole Berg\nFirst name : Ole\nLast name : Berg\n"
+                       "Phone :\n    home, fax : +47 22 555 0404\n"
+                       "Email :\n    home : ole@berg.example\n"),
+        "");
+    std::string written;
+    for (const char* book : {"work", "home"}) {
+        for (const auto& e : std::filesystem::directory_iterator(books_ + "/" + book)) {
+            written += vcardtest::ReadFile(e.path().string());
+        }
+    }
+    EXPECT_NE(written.find("VERSION:3.0"), std::string::npos);
+    EXPECT_NE(written.find("VERSION:4.0"), std::string::npos);
+
+    dir_.Write("config/vdirsyncer/config", "[storage cards]\ntype = \"filesystem\"\npath = \"" +
+                                               dir_.path() + "/synced/\"\nfileext = \".vcf\"\n");
+    dir_.Write("synced/friends/li.vcf",
+               vcardtest::CrLf({"BEGIN:VCARD", "VERSION:3.0", "FN:Li Synced",
+                                "TEL;TYPE=WORK,FAX:+86 10 555", "END:VCARD"}));
+
+    ProviderSetup setup({});
+    setup.env().Unset("RUXELAB_VCARD_DIRS");
+    setup.env().Set("XDG_CONFIG_HOME", configHome);
+    BookHandle book;
+    ASSERT_EQ(ruxel::test::LoadAll(book, RUXEL_FILTER_EMAIL), RUXEL_OK);
+    const AddrData* karin = View(book, "Karin Holm", "Fax");
+    ASSERT_NE(karin, nullptr);
+    EXPECT_STREQ(karin->FaxNumber, "+49 40 555 0101");
+    const AddrData* ole = View(book, "Ole Berg", "Home");
+    ASSERT_NE(ole, nullptr);
+    EXPECT_STREQ(ole->FaxNumber, "+47 22 555 0404");
+    EXPECT_NE(View(book, "Ole Berg", "Mail"), nullptr);
+    EXPECT_NE(View(book, "Li Synced", "Fax"), nullptr);
+    // Karin: fax, home fax, mail; Ole: home fax, mail; Li: fax.
+    EXPECT_EQ(book.get()->AddrCount, 6u);
+}
+
 }  // namespace

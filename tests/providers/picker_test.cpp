@@ -117,6 +117,16 @@ int InChild(Body body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }
 
+TEST_F(Picker, AnAnswerFileThatIsAFifoCancelsAtOnce) {
+    vcardtest::TempDir dir;
+    setup_.env().Set("RUXELAB_VCARD_PICK_FILE", vcardtest::MakeFifo(dir, "answer"));
+    const int result = vcardtest::InChildWithin(5, [&] {
+        BookHandle book;
+        return Open(book) == RUXEL_PICKER_CANCELLED ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "-1: the dialog still waited after 5 s";
+}
+
 TEST_F(Picker, WithoutATerminalOrAnAnswerTheDialogIsCancelled) {
     const int result = InChild([&] {
         const int null = open("/dev/null", O_RDWR);
@@ -281,6 +291,48 @@ TEST_F(TerminalPicker, QuitCancelsTheDialog) {
             t.Type("ok");
         },
         {}, {"Dr. Chidi Okafor/1"}, RUXEL_PICKER_CANCELLED);
+}
+
+// Names, addresses and well titles reach the terminal with every control
+// character shown as an escape: none can move the cursor or retitle the
+// window.
+TEST_F(TerminalPicker, ControlCharactersAreShownAsEscapes) {
+    vcardtest::TempDir cards;
+    cards.Write("book/eve.vcf", vcardtest::CrLf({"BEGIN:VCARD", "VERSION:3.0",
+                                                 "FN:Ev\xC2\x9B"
+                                                 "2Je\xC2\x85Mallory",
+                                                 "EMAIL:e\xC2\x9b@example.com",
+                                                 "TEL;TYPE=WORK,FAX:1", "END:VCARD"}));
+    setup_.env().Set("RUXELAB_VCARD_DIRS", cards.path());
+    ruxelExitWAB(session_);
+    const char* const labels[] = {"Fax\x1b]0;owned\x07", "Home\x7f", "Mail\x9b"};
+    ASSERT_EQ(ruxelInitWAB(&session_, 3, labels), RUXEL_OK);
+    Run(
+        [](Terminal& t) {
+            ASSERT_TRUE(t.WaitFor("wells: 1 Fax\\x1b]0;owned\\x07, 2 Home\\x7f, 3 Mail\\x9b"))
+                << t.seen();
+            ASSERT_TRUE(t.WaitFor("1  Ev\\u009b2Je\\u0085Mallory  fax 1  <e\\u009b@example.com>"))
+                << t.seen();
+            ASSERT_TRUE(t.WaitFor("> "));
+            t.Type("1");
+            ASSERT_TRUE(t.WaitFor("Well for Ev\\u009b2Je\\u0085Mallory"));
+            t.Type("");
+            ASSERT_TRUE(t.WaitFor("-1  [1 Fax\\x1b]0;owned\\x07] Ev\\u009b"));
+            ASSERT_TRUE(t.WaitFor("> "));
+            t.Type("ok");
+            ASSERT_TRUE(t.WaitFor("-1  [1 Fax\\x1b]0;owned\\x07] Ev\\u009b"));
+            ASSERT_TRUE(t.WaitFor("> "));
+            t.Type("-1");
+            ASSERT_TRUE(t.WaitFor("Recipients: none"));
+            ASSERT_TRUE(t.WaitFor("> "));
+            t.Type("ok");
+            for (const char* raw : {"\x1b", "\x07", "\x7f", "\xC2\x9B", "\xC2\x85", "\x9b"}) {
+                EXPECT_EQ(t.seen().find(raw), std::string::npos) << t.seen();
+            }
+        },
+        {"Ev\xC2\x9B"
+         "2Je\xC2\x85Mallory/1"},
+        {}, 0);
 }
 
 }  // namespace

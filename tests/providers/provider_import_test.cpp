@@ -2,7 +2,10 @@
 // import of directories in the styles real programs write, groups as
 // distribution lists, and a directory that is partly unreadable.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -158,12 +161,64 @@ TEST(ProviderImport, BrokenFilesNeverStopTheImportOfTheRest) {
     EXPECT_NE(longOne->TruncFlags & 0x0001u, 0u);
 }
 
-TEST(ProviderImport, AnEmptyOrMissingDirectoryGivesAnEmptyBook) {
-    ProviderSetup setup({"/nonexistent/contacts"});
+TEST(ProviderImport, AMissingConfiguredDirectoryFailsAndAnEmptyOneGivesAnEmptyBook) {
+    TempDir empty;
+    TempDir locked;
+    ASSERT_EQ(chmod(locked.path().c_str(), 0), 0);
+    struct Case {
+        std::string dirs;
+        int32_t status;
+        int32_t lastError;  // 0: not looked at
+    } cases[] = {
+        {empty.path(), RUXEL_OK, 0},
+        {"/nonexistent/contacts", RUXEL_E_WAB_OPEN, ENOENT},
+        {empty.path() + ":/nonexistent/contacts", RUXEL_E_WAB_OPEN, ENOENT},
+        {"relative/contacts", RUXEL_E_WAB_OPEN, EINVAL},
+        {locked.path(), geteuid() == 0 ? RUXEL_OK : RUXEL_E_WAB_OPEN, geteuid() == 0 ? 0 : EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dirs);
+        ProviderSetup setup({});
+        setup.env().Set("RUXELAB_VCARD_DIRS", c.dirs);
+        BookHandle book;
+        ruxelGetLastError();
+        EXPECT_EQ(Load(book), c.status);
+        if (c.lastError != 0) {
+            EXPECT_EQ(ruxelGetLastError(), c.lastError);
+        }
+        EXPECT_EQ(book.get()->AddrCount, 0u);
+        EXPECT_EQ(ruxelCanUseWAB(), c.status);
+    }
+    chmod(locked.path().c_str(), 0700);
+}
+
+TEST(ProviderImport, AMissingDefaultDirectoryGivesAnEmptyBook) {
+    TempDir home;
+    ProviderSetup setup({});
+    setup.env().Unset("RUXELAB_VCARD_DIRS");
+    setup.env().Set("HOME", home.path());
+    setup.env().Set("XDG_CONFIG_HOME", home.path() + "/config");
+    setup.env().Unset("XDG_DATA_HOME");
     BookHandle book;
-    ASSERT_EQ(Load(book), RUXEL_OK);
+    EXPECT_EQ(Load(book), RUXEL_OK);
     EXPECT_EQ(book.get()->AddrCount, 0u);
-    EXPECT_EQ(ruxelCanUseWAB(), RUXEL_OK);
+}
+
+TEST(ProviderImport, ASettingsFileThatIsAFifoDoesNotHangTheLoad) {
+    TempDir home;
+    vcardtest::MakeFifo(home, "config/ruxelab/vcard-dir.conf");
+    ProviderSetup setup({});
+    setup.env().Unset("RUXELAB_VCARD_DIRS");
+    setup.env().Set("HOME", home.path());
+    setup.env().Set("XDG_CONFIG_HOME", home.path() + "/config");
+    setup.env().Set("XDG_DATA_HOME", home.path() + "/data");
+    // The file is there but is no regular file: the load fails at once and
+    // says why.
+    const int result = vcardtest::InChildWithin(5, [] {
+        BookHandle book;
+        return Load(book) == RUXEL_E_WAB_OPEN && ruxelGetLastError() == ENODEV ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "-1: the load still waited after 5 s";
 }
 
 TEST(ProviderImport, WithoutTheVariableTheDefaultDirectoryIsRead) {

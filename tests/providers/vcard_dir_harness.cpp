@@ -2,7 +2,10 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +13,27 @@
 #include "ruxelab.h"
 
 namespace vcardtest {
+
+int InChildWithin(unsigned seconds, const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        alarm(seconds);
+        _exit(body());
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string MakeFifo(const TempDir& dir, const std::string& relative) {
+    const std::filesystem::path p = std::filesystem::path(dir.path()) / relative;
+    std::filesystem::create_directories(p.parent_path());
+    if (mkfifo(p.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << p;
+    return p.string();
+}
 
 TempDir::TempDir() {
     const char* tmp = std::getenv("TMPDIR");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +58,13 @@ class ProviderSetup {
 };
 
 std::string FixturePath(const std::string& relative);
+
+// Runs body in a child process that is killed after the given seconds;
+// returns body's result, or -1 when the child was killed or crashed.
+int InChildWithin(unsigned seconds, const std::function<int()>& body);
+
+// Makes a FIFO (directories made as needed); returns its path.
+std::string MakeFifo(const TempDir& dir, const std::string& relative);
 std::string ReadFile(const std::string& path);
 
 // The cards of a text whose lines are joined with CR LF.

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,21 @@ Outcome OutcomeOf(AddrBook* book, int32_t status, const CheckSummary& summary) {
     return o;
 }
 
-::testing::AssertionResult Same(const Outcome& want, const Outcome& got) {
+// The slots of a group, in order or sorted.
+std::vector<uint32_t> Slots(const GroupData& g, bool sorted) {
+    std::vector<uint32_t> out(g.Members, g.Members + std::min<uint32_t>(g.MemberCount, 50));
+    if (sorted) std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Whether a group (by its name) is one of a list that reaches lists that
+// reach each other: the recursion expands a cycle again from each list by
+// which it is entered, the library once, from the first list of it that it
+// met, so the same members may come in another order.
+using InCycle = std::function<bool(const GroupData&)>;
+
+::testing::AssertionResult Same(const Outcome& want, const Outcome& got,
+                                const InCycle& inCycle = nullptr) {
     auto fail = [] { return ::testing::AssertionFailure(); };
     if (want.status != got.status) return fail() << "status " << want.status << " / " << got.status;
     if (want.addresses.size() != got.addresses.size()) {
@@ -76,7 +92,10 @@ Outcome OutcomeOf(AddrBook* book, int32_t status, const CheckSummary& summary) {
     for (std::size_t g = 0; g < want.groups.size(); ++g) {
         const GroupData& a = want.groups[g];
         const GroupData& b = got.groups[g];
-        if (std::memcmp(&a, &b, sizeof a) != 0) {
+        const bool anyOrder = inCycle && inCycle(a);
+        if (anyOrder ? std::strcmp(a.Name, b.Name) != 0 || a.MemberCount != b.MemberCount ||
+                           Slots(a, true) != Slots(b, true)
+                     : std::memcmp(&a, &b, sizeof a) != 0) {
             auto show = [](const GroupData& x) {
                 std::string s = std::string(x.Name) + " " + std::to_string(x.MemberCount) + ":";
                 for (uint32_t i = 0; i < std::min<uint32_t>(x.MemberCount, 50); ++i) {
@@ -248,6 +267,39 @@ class NestedListsTest : public wabtest::WabTest {
         return out;
     }
 
+    // Whether the list of a group ("L3", "L;3", with or without a view's
+    // label) reaches, or is, a list that shares a cycle with another list.
+    bool ReachesACycle(const GroupData& group) {
+        std::string_view name = group.Name;
+        if (!name.starts_with("L")) return false;
+        name.remove_prefix(name.starts_with("L;") ? 2 : 1);
+        const std::string list = "l" + std::string(name.substr(0, name.find(' ')));
+        auto reached = [&](const std::string& from) {
+            std::set<std::string> seen;
+            std::vector<std::string> todo{from};
+            while (!todo.empty()) {
+                const std::string at = todo.back();
+                todo.pop_back();
+                const auto entry = P().entries.find(at);
+                if (entry == P().entries.end()) continue;
+                for (const std::string& m : entry->second.members) {
+                    if (seen.insert(m).second) todo.push_back(m);
+                }
+            }
+            return seen;
+        };
+        std::set<std::string> from = reached(list);
+        from.insert(list);
+        for (const std::string& x : from) {
+            if (x[0] != 'l') continue;
+            const std::set<std::string> ahead = reached(x);
+            for (const std::string& y : ahead) {
+                if (y != x && y[0] == 'l' && reached(y).count(x) != 0) return true;
+            }
+        }
+        return false;
+    }
+
     uint32_t CompareRandom(uint32_t seed, int rounds, int lists, int persons, int maxRows,
                            uint32_t listShare, bool acyclic, bool faults) {
         std::mt19937 rng(seed);
@@ -264,9 +316,14 @@ class NestedListsTest : public wabtest::WabTest {
             const bool picker = rng() % 2 == 1;
             const CheckOptions& options = kOptions[rng() % 2];
             const auto [want, got] = Both(picker, filter, options);
-            EXPECT_TRUE(Same(want, got)) << "round " << round << (picker ? " (picker)" : " (load)")
-                                         << ", filter " << filter << "\n"
-                                         << Describe();
+            // Where a load reaches lists that reach each other, its groups
+            // hold the same members, maybe in another order; the rest, and
+            // everything the picker gives, is the same byte for byte.
+            const InCycle inCycle = [&](const GroupData& g) { return !picker && ReachesACycle(g); };
+            EXPECT_TRUE(Same(want, got, inCycle))
+                << "round " << round << (picker ? " (picker)" : " (load)") << ", filter " << filter
+                << "\n"
+                << Describe();
             EXPECT_TRUE(AllGivenBack()) << "round " << round;
             for (const GroupData& g : got.groups) largest = std::max(largest, g.MemberCount);
         }
@@ -397,6 +454,60 @@ TEST_F(NestedListsScale, AChainOfAHundredThousandListsTakesTimeInProportion) {
         Chain(300);
         const auto [want, got] = Both(picker, 0, kOptions[0]);
         EXPECT_TRUE(Same(want, got));
+    }
+}
+
+// n lists, each holding a person and the next list, all of them in the
+// personal address book; closed, the last holds the first.
+double LoadRing(NestedListsScale& test, int n, bool closed) {
+    test.P().Reset();
+    std::vector<std::string> all;
+    for (int i = 0; i < n; ++i) {
+        test.FaxPerson("p" + std::to_string(i), "P" + std::to_string(i), std::to_string(100 + i));
+        std::vector<std::string> rows{"p" + std::to_string(i)};
+        if (closed || i + 1 < n) rows.push_back("l" + std::to_string((i + 1) % n));
+        test.List("l" + std::to_string(i), "L" + std::to_string(i), rows);
+        all.push_back("l" + std::to_string(i));
+    }
+    test.Root(all);
+    BookHandle book;
+    Connection connection({"Fax", "Home", "Mail"});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ruxelLoadWAB(connection, book), RUXEL_OK);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    // One group per list (the home and mail groups are empty): its own
+    // person first; in the ring every list reaches every person.
+    EXPECT_EQ(book.get()->AddrCount, static_cast<uint32_t>(n));
+    EXPECT_EQ(book.get()->GroupCount, static_cast<uint32_t>(n));
+    for (uint32_t g = 0; g < book.get()->GroupCount; ++g) {
+        const GroupData& group = book.get()->Groups[g];
+        EXPECT_EQ(group.Members[0], g);
+        EXPECT_EQ(group.MemberCount, closed ? static_cast<uint32_t>(n) : n - g);
+        if (::testing::Test::HasFailure()) break;
+    }
+    return took.count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+TEST_F(NestedListsScale, ARingOfListsCostsWhatAChainOfTheSameSizeCosts) {
+    // Once only the first list of a cycle kept its expansion, and each other
+    // list walked the whole ring again: 1,000 lists took 8.4 s, 2,000 took
+    // 34 s, against 0.03 s and 0.06 s for the chains. Timed in turns, the
+    // median of three each.
+    for (const int n : {1000, 2000}) {
+        std::vector<double> chain;
+        std::vector<double> ring;
+        for (int round = 0; round < 3; ++round) {
+            chain.push_back(LoadRing(*this, n, false));
+            ring.push_back(LoadRing(*this, n, true));
+            ASSERT_LT(ring.back(), 20 * chain.back() + 1.0) << n << ": chain " << chain.back();
+        }
+        EXPECT_LT(Median(ring), 3 * Median(chain) + 0.1)
+            << n << ": chain " << Median(chain) << " s, ring " << Median(ring) << " s";
     }
 }
 

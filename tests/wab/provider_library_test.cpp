@@ -12,10 +12,13 @@
 #include <string>
 
 #include "platform/library.h"
-#include "platform/link_test_util.h"
 #include "platform/platform.h"
 #include "platform/wide_text.h"
 #include "support/env_scope.h"
+#ifndef _WIN32
+// Links of other users, for the POSIX tests of the provider setting.
+#include "platform/link_test_util.h"
+#endif
 
 namespace {
 

@@ -128,6 +128,7 @@ int32_t SysWriteAll(int fd, const char* data, std::size_t bytes) {
 // (without waiting). Only a hint: a failure changes nothing.
 void StartWriteback([[maybe_unused]] int fd, [[maybe_unused]] std::size_t wrote) {
 #if defined(__linux__)
+    if (DiskSyncsSkipped()) return;
     const off_t end = ::lseek(fd, 0, SEEK_CUR);
     if (end < 0) return;
     const off_t before = end - static_cast<off_t>(wrote);
@@ -142,6 +143,7 @@ int SysFsync(int fd) {
         errno = e;
         return -1;
     }
+    if (DiskSyncsSkipped()) return 0;
     return ::fsync(fd);
 }
 

@@ -2,12 +2,14 @@
 // hooks (memory blocks are in blocks_posix.cpp).
 #include <langinfo.h>
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/platform.h"
@@ -126,6 +128,8 @@ bool IsBareFileName(std::string_view path) { return path.find('/') == std::strin
 
 int32_t LastOsError() { return errno; }
 
+void ClearOsError() { errno = 0; }
+
 bool IsMissingError(int32_t error) { return error == ENOENT || error == ENOTDIR; }
 bool IsLockedError(int32_t error) { return error == EWOULDBLOCK || error == EAGAIN; }
 bool IsDirectoryError(int32_t error) { return error == EISDIR; }
@@ -135,5 +139,14 @@ extern const int32_t kInvalidArgumentError = EINVAL;
 extern const int32_t kNameTooLongError = ENAMETOOLONG;
 extern const int32_t kIoError = EIO;
 extern const int32_t kNotOpenError = EBADF;
+
+void YieldThread() { (void)::sched_yield(); }
+
+void SleepMicros(uint32_t micros) {
+    timespec wait{static_cast<time_t>(micros / 1000000),
+                  static_cast<long>(micros % 1000000) * 1000};
+    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
 
 }  // namespace ruxel::platform

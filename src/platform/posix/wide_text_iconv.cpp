@@ -52,20 +52,7 @@ std::string AsciiOnly(const std::vector<uint16_t>& units) {
 }  // namespace
 
 std::string SystemCodesetName() {
-    switch (SystemCodePage()) {
-        case CodePage::Utf8:
-            return "UTF-8";
-        case CodePage::ShiftJis:
-            return "CP932";
-        case CodePage::Gbk:
-            return "GBK";
-        case CodePage::Uhc:
-            return "CP949";
-        case CodePage::Big5:
-            return "BIG5";
-        case CodePage::SingleByte:
-            break;
-    }
+    if (const char* name = CodesetNameOf(SystemCodePage())) return name;
     // A forced single-byte code page stands for the Western Windows one;
     // otherwise it is the locale's own codeset.
     if (TestHooks().hasCodePage) return "CP1252";

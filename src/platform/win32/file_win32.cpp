@@ -4,9 +4,10 @@
 //
 // The sharing rules of the modes are the system's own share modes, so they
 // hold against every other opener of the file, the profile functions
-// included. A replacement is written to a temporary file in the target's
-// directory, flushed to the disk and moved over the target
-// (MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
+// included; writers of one file also take turns through a lock of its own
+// (writer_lock_win32.h) that spans the replacement. A replacement is written to a temporary file in
+// the target's directory, flushed to the disk and moved over the target (MoveFileExA with
+// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
 #include <windows.h>
 
 #include <cstring>
@@ -86,6 +87,7 @@ DWORD SysWriteAll(void* h, const char* data, std::size_t bytes) {
 
 DWORD SysFlushToDisk(void* h) {
     if (const DWORD e = Injected(FileOp::Sync)) return e;
+    if (DiskSyncsSkipped()) return 0;
     return FlushFileBuffers(AsHandle(h)) ? 0 : GetLastError();
 }
 
@@ -217,7 +219,11 @@ int32_t File::OpenForWriting(const char* path) {
     std::string prefix = DirectoryPrefixOf(target);
     std::string temp;
     temp.reserve(prefix.size() + 40);
+    const std::string lockName = WriterLock::NameFor(path);
 
+    // Writers of this file take their turns from here to the end of the
+    // replacement (see writer_lock_win32.h).
+    if (const uint32_t busy = writerLock_.TryAcquire(lockName)) return static_cast<int32_t>(busy);
     // The target is held with no sharing but deletion, so that nobody else
     // reads or writes it until the replacement is in place.
     bool created = false;
@@ -231,9 +237,13 @@ int32_t File::OpenForWriting(const char* path) {
             h = SysCreate(path, GENERIC_READ, FILE_SHARE_DELETE, OPEN_EXISTING, error);
         }
     }
-    if (h == nullptr) return static_cast<int32_t>(RefusalOf(path, error));
+    if (h == nullptr) {
+        writerLock_.Release();
+        return static_cast<int32_t>(RefusalOf(path, error));
+    }
     if (const DWORD e = DiskFileError(h)) {
         (void)SysClose(h);
+        writerLock_.Release();
         return static_cast<int32_t>(e);
     }
     // Held from its open on: unlike a lock taken after the open, the hold
@@ -262,6 +272,7 @@ int32_t File::OpenForWriting(const char* path) {
     if (tempHandle == nullptr) {
         (void)SysClose(h);
         if (created) (void)DeleteFileA(target.c_str());
+        writerLock_.Release();
         return static_cast<int32_t>(error);
     }
     handle_ = h;
@@ -308,10 +319,12 @@ int32_t File::CommitReplacement() {
             KeepSecurity(target_, tempPath_);
         }
         // The system does not move a file over one that is open, the
-        // library's own hold included: the hold ends here. While another
-        // opener (the profile functions of another component) has the
-        // target for a moment, the move is tried again; the target is
-        // meanwhile always either its old or its new content.
+        // library's own hold included: the hold ends here, while the
+        // writers' lock still keeps every other writer of the library out
+        // until the move is done. While another opener (a reader, the
+        // profile functions of another component) has the target for a
+        // moment, the move is tried again; the target is meanwhile always
+        // either its old or its new content.
         (void)SysClose(handle_);
         handle_ = nullptr;
         bool injected = false;

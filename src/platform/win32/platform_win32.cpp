@@ -122,6 +122,8 @@ bool IsBareFileName(std::string_view path) {
 
 int32_t LastOsError() { return static_cast<int32_t>(GetLastError()); }
 
+void ClearOsError() { ::SetLastError(0); }
+
 bool IsMissingError(int32_t error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -137,5 +139,9 @@ extern const int32_t kInvalidArgumentError = ERROR_INVALID_PARAMETER;
 extern const int32_t kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
 extern const int32_t kIoError = ERROR_WRITE_FAULT;
 extern const int32_t kNotOpenError = ERROR_INVALID_HANDLE;
+
+void YieldThread() { (void)SwitchToThread(); }
+
+void SleepMicros(uint32_t micros) { Sleep((micros + 999) / 1000); }
 
 }  // namespace ruxel::platform

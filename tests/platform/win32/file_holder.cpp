@@ -9,6 +9,8 @@
 //     loads the book file BOOK and saves its select-dial list to the
 //     settings file SETTINGS again and again, in turn five entries (1 to 5)
 //     and one (7), creating READY after the first save; stops after 20 s.
+//   file_holder settings-saves dial|members BOOK SETTINGS COUNT STAMP
+//     one of the two savers of RunSettingsSaver (support/settings_savers.h).
 #include <windows.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "platform/file.h"
 #include "platform/win32/generation_content.h"
 #include "ruxelab.h"
+#include "support/settings_savers.h"
 
 namespace {
 
@@ -91,5 +94,9 @@ int main(int argc, char** argv) {
     }
     if (command == "save-loop" && argc == 4) return SaveLoop(argv[2], argv[3]);
     if (command == "list-saves" && argc == 5) return ListSaves(argv[2], argv[3], argv[4]);
+    if (command == "settings-saves" && argc == 7) {
+        return ruxel::test::RunSettingsSaver(std::string(argv[2]) == "dial", argv[3], argv[4],
+                                             std::atoi(argv[5]), argv[6]);
+    }
     return 2;
 }

@@ -33,9 +33,11 @@ bool IsQuotedPrintable(std::string_view line) {
 
 class CardBuilder {
  public:
-    explicit CardBuilder(std::vector<Card>& out) : out_(out) {}
+    CardBuilder(std::vector<Card>& out, std::size_t maxCards) : out_(out), maxCards_(maxCards) {}
 
     int version() const { return inCard_ ? card_.version : 30; }
+    // Whether a card beyond the last one taken has begun.
+    bool full() const { return full_; }
 
     void Line(std::string_view line) {
         ContentLine split;
@@ -46,6 +48,10 @@ class CardBuilder {
                 return;
             }
             if (nested_ == 0) Finish();
+            if (out_.size() >= maxCards_) {
+                full_ = true;
+                return;
+            }
             inCard_ = true;
             card_ = Card{};
             lastName_.clear();
@@ -84,6 +90,8 @@ class CardBuilder {
 
  private:
     std::vector<Card>& out_;
+    const std::size_t maxCards_;
+    bool full_ = false;
     Card card_;
     bool inCard_ = false;
     int nested_ = 0;
@@ -92,15 +100,15 @@ class CardBuilder {
 
 }  // namespace
 
-std::vector<Card> ReadCards(std::string_view fileBytes) {
+std::vector<Card> ReadCards(std::string_view fileBytes, std::size_t maxCards, bool* more) {
     const std::string text = FileBytesToUtf8(fileBytes);
     std::vector<Card> cards;
-    CardBuilder builder(cards);
+    CardBuilder builder(cards, maxCards);
     std::string logical;
     bool haveLine = false;
     bool quotedPrintable = false;
     std::size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < text.size() && !builder.full()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         const std::string_view physical(text.data() + pos, end - pos);
@@ -128,8 +136,9 @@ std::vector<Card> ReadCards(std::string_view fileBytes) {
         haveLine = !physical.empty();
         quotedPrintable = haveLine && IsQuotedPrintable(logical);
     }
-    if (haveLine) builder.Line(logical);
+    if (haveLine && !builder.full()) builder.Line(logical);
     builder.Finish();
+    if (more != nullptr) *more = builder.full();
     return cards;
 }
 

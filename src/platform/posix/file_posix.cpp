@@ -270,18 +270,31 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
     // open: nothing may allocate (and throw) while the descriptor and its
     // lock are held here.
     PathWalk walk;
-    if (const int32_t e = walk.Walk(path, PathWalk::Last::Followed)) return e;
-    // The write test also asks whether the directory takes a replacement.
-    if (mode == FileMode::ReadWriteExclusive &&
-        ::faccessat(walk.dir(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        return errno;
-    }
     const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
     // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
-    // O_NOFOLLOW: a link put in place since the walk is refused (ELOOP).
+    // O_NOFOLLOW: a link in the last place is never followed by the system.
     const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    // Walks with the last component as it is, or followed when it is a
+    // link, and opens it; the write test also asks whether the directory
+    // takes a replacement.
+    const auto walkAndOpen = [&](PathWalk::Last last, int* fd) -> int32_t {
+        if (const int32_t e = walk.Walk(path, last)) return e;
+        if (mode == FileMode::ReadWriteExclusive &&
+            ::faccessat(walk.dir(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            return errno;
+        }
+        *fd = SysOpenAt(walk.dir(), walk.name(), flags);
+        return 0;
+    };
+    // Mostly the last component is no link, which the open itself tells;
+    // a link there (ELOOP) is followed by a second walk under the link
+    // rules, and one put in place since that walk is refused.
+    int fd = -1;
+    if (const int32_t e = walkAndOpen(PathWalk::Last::Kept, &fd)) return e;
+    if (fd < 0 && errno == ELOOP) {
+        if (const int32_t e = walkAndOpen(PathWalk::Last::Followed, &fd)) return e;
+    }
     const char* name = walk.name();
-    int fd = SysOpenAt(walk.dir(), name, flags);
     if (fd < 0 && errno == ENOENT && mode == FileMode::CreateIfMissing) {
         // Never create a file through a dangling symbolic link (O_EXCL also
         // refuses one put in place meanwhile).

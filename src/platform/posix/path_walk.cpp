@@ -13,6 +13,17 @@
 
 namespace ruxel::platform {
 
+int OpenWithoutAnyLink(const char* path, int flags) {
+    struct open_how how = {};
+    how.flags = static_cast<uint64_t>(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? -1 : static_cast<int>(fd);
+}
+
 namespace {
 
 // Links followed in one walk before it gives up (as the system does).
@@ -85,16 +96,10 @@ int OpenDirectoryWithoutLinks(const char* path, std::size_t size, std::size_t* l
         std::memcpy(dir, path, slash);
         dir[slash] = '\0';
     }
-    struct open_how how = {};
-    how.flags = kDirectoryFlags;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    long fd;
-    do {
-        fd = ::syscall(SYS_openat2, AT_FDCWD, dir, &how, sizeof how);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenWithoutAnyLink(dir, kDirectoryFlags);
     if (fd < 0) return -1;
     *last = slash;
-    return static_cast<int>(fd);
+    return fd;
 }
 
 }  // namespace

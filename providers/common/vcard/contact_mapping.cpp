@@ -57,6 +57,16 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // A field's text on one line: line ends become lineBreak, other control
 // characters blanks, blanks at either end dropped.
 std::string OneLine(std::string_view text, std::string_view lineBreak = " ") {
+    const bool plain = std::none_of(text.begin(), text.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
+    if (plain) {
+        // Nothing to replace: only the ends are trimmed.
+        const std::size_t first = text.find_first_not_of(" ,");
+        if (first == std::string_view::npos) return {};
+        return std::string(text.substr(first, text.find_last_not_of(" ,") - first + 1));
+    }
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);

@@ -126,7 +126,13 @@ bool SplitContentLine(std::string_view line, int version, ContentLine& out) {
                     value.append(line.substr(pos + 1, close - pos - 1));
                     pos = close + 1;
                 } else {
-                    value += line[pos++];
+                    std::size_t run = pos + 1;
+                    while (run < line.size() && line[run] != ';' && line[run] != ':' &&
+                           line[run] != '"') {
+                        ++run;
+                    }
+                    value.append(line.substr(pos, run - pos));
+                    pos = run;
                 }
             }
             out.params.emplace_back(std::move(name), version == 40 ? CaretDecoded(value) : value);

@@ -31,6 +31,10 @@ bool IsQuotedPrintable(std::string_view line) {
     return false;
 }
 
+// Room for the properties of a typical card, taken at once rather than by
+// doubling.
+constexpr std::size_t kTypicalProperties = 24;
+
 class CardBuilder {
  public:
     CardBuilder(std::vector<Card>& out, std::size_t maxCards) : out_(out), maxCards_(maxCards) {}
@@ -54,6 +58,7 @@ class CardBuilder {
             }
             inCard_ = true;
             card_ = Card{};
+            card_.properties.reserve(kTypicalProperties);
             lastName_.clear();
             return;
         }

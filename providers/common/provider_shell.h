@@ -224,6 +224,7 @@ class ProviderShell {
             const vcarddir::Contact& contact = s.catalog->entries()[*s.entry].contact;
             if (contact.isGroup) return RUXEL_PROV_E_NO_SUPPORT;
             std::vector<OutValue> out;
+            out.reserve(tags->Count);
             bool missing = false;
             const uint32_t* requested = tags->Tags;
             for (uint32_t i = 0; i < tags->Count; ++i) {

@@ -246,6 +246,12 @@ class CardFile {
     // (colons, semicolons, NULs).
     static std::size_t SplitBufferedLonger(std::string_view at, uint64_t colons,
                                            uint64_t semicolons, uint64_t nuls, Line& out);
+    // Passes over the lines lying whole in the bytes at hand whose first
+    // byte is none of the capital letters in starts (bit k for 'A' + k):
+    // no property name a reader looks at begins with them, so they are
+    // not split. Stops at the first other line, and where the bytes at
+    // hand end.
+    inline void PassLinesNotStartingWith(uint32_t starts);
     // NextLine's other way: the line read by the file layer, then split.
     int32_t ReadAndSplitLine(Line& out);
     // Splits one line read by the file layer.

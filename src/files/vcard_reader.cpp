@@ -87,8 +87,8 @@ struct AddressMarkers {
     }
 };
 
-// The type bits of the heads this library writes, without a search; any
-// other head is searched word by word.
+// The type bits of the heads this library and other programs write most,
+// without a search; any other head is searched word by word.
 uint32_t TypesOfHead(std::string_view head, platform::CodePage cp) {
     using namespace type_bits;
     switch (head.size()) {
@@ -98,6 +98,10 @@ uint32_t TypesOfHead(std::string_view head, platform::CodePage cp) {
         case 7:
             if (head == "TEL;FAX") return kFax;
             break;
+        case 12:
+            if (head == "TEL;WORK;FAX") return kWork | kFax;
+            if (head == "TEL;HOME;FAX") return kHome | kFax;
+            break;
         case 8:
             if (head == "TEL;CELL") return kCell;
             if (head == "ADR;WORK") return kWork;
@@ -105,6 +109,11 @@ uint32_t TypesOfHead(std::string_view head, platform::CodePage cp) {
         case 14:
             if (head == "TEL;WORK;VOICE") return kWork | kVoice;
             if (head == "TEL;HOME;VOICE") return kHome | kVoice;
+            break;
+        case 22:
+            // As other programs export their addresses.
+            if (head == "ADR;WORK;CHARSET=UTF-8") return kWork;
+            if (head == "ADR;HOME;CHARSET=UTF-8") return kHome;
             break;
         default:
             break;
@@ -228,8 +237,15 @@ int32_t CardFile::ReadCardBody(AddrData& record) {
     record.SendMode = RUXEL_SEND_FAX;
     AddressMarkers markers;
     CardStore store(record, cp);
+    // The first letters of every name handled below: other lines are
+    // passed over unsplit.
+    static constexpr const char* kNames[] = {"N",   "ORG", "TITLE", "TEL", "EMAIL",
+                                             "ADR", "NDV", "SEND",  "END", "LONGCALL"};
+    static constexpr uint32_t kStarts = line_split::FirstLetters(kNames);
     Line line;
-    while (NextLine(line) == RUXEL_OK) {
+    for (;;) {
+        PassLinesNotStartingWith(kStarts);
+        if (NextLine(line) != RUXEL_OK) break;
         const std::string_view name = line.name;
         const std::string_view value = line.value;
         // Without the split's word on it, a value may hold a NUL.

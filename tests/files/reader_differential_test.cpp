@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -125,8 +126,13 @@ class TextMaker {
                                              "TEL;CELL",
                                              "ADR;HOME",
                                              "ADR;POSTAL",
-                                             "EMAIL;PREF;INTERNET"};
-        if (Pick(12) != 0) out += kNames[Pick(30)];
+                                             "EMAIL;PREF;INTERNET",
+                                             "TEL;WORK;FAX",
+                                             "TEL;HOME;FAX",
+                                             "ADR;WORK;CHARSET=UTF-8",
+                                             "ADR;HOME;CHARSET=UTF-8",
+                                             "NOTE;ENCODING=QUOTED-PRINTABLE"};
+        if (Pick(12) != 0) out += kNames[Pick(static_cast<int>(std::size(kNames)))];
         if (Pick(3) == 0) {
             out += ';';
             Value(out);

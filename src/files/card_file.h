@@ -246,6 +246,11 @@ class CardFile {
     // (colons, semicolons, NULs).
     static std::size_t SplitBufferedLonger(std::string_view at, uint64_t colons,
                                            uint64_t semicolons, uint64_t nuls, Line& out);
+    // ReadCardBody's reader; with PassOthers, lines starting with a letter
+    // that starts none of the names it stores are passed over unsplit
+    // (cards of other programs, where such lines are many).
+    template <bool PassOthers>
+    int32_t ReadCardLines(AddrData& record);
     // Passes over the lines lying whole in the bytes at hand whose first
     // byte is none of the capital letters in starts (bit k for 'A' + k):
     // no property name a reader looks at begins with them, so they are

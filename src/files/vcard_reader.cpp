@@ -162,8 +162,10 @@ class CardStore {
 // The first Count components of a line's value: from the semicolons the
 // split found when it has them, else searched.
 template <std::size_t Count>
-void Components(const std::string_view value, bool scanned, const uint32_t* semicolons,
-                uint32_t semicolonCount, platform::CodePage cp, std::string_view (&parts)[Count]) {
+[[gnu::always_inline]] inline void Components(const std::string_view value, bool scanned,
+                                              const uint32_t* semicolons, uint32_t semicolonCount,
+                                              platform::CodePage cp,
+                                              std::string_view (&parts)[Count]) {
     if (!scanned) {
         SplitComponents(value, cp, parts);
         return;
@@ -230,21 +232,24 @@ void CardFile::StoreAddress(std::string_view value, AddrData& record, platform::
                cp);
 }
 
-int32_t CardFile::ReadCardBody(AddrData& record) {
+int32_t CardFile::ReadCardBody(AddrData& record) { return ReadCardLines<false>(record); }
+
+template <bool PassOthers>
+int32_t CardFile::ReadCardLines(AddrData& record) {
     using namespace type_bits;
     static_assert(kSemicolons >= 7, "ADR has seven components");
     const platform::CodePage cp = cp_;
     record.SendMode = RUXEL_SEND_FAX;
     AddressMarkers markers;
     CardStore store(record, cp);
-    // The first letters of every name handled below: other lines are
+    // The first letters of every name handled below: other lines may be
     // passed over unsplit.
     static constexpr const char* kNames[] = {"N",   "ORG", "TITLE", "TEL", "EMAIL",
                                              "ADR", "NDV", "SEND",  "END", "LONGCALL"};
     static constexpr uint32_t kStarts = line_split::FirstLetters(kNames);
     Line line;
     for (;;) {
-        PassLinesNotStartingWith(kStarts);
+        if constexpr (PassOthers) PassLinesNotStartingWith(kStarts);
         if (NextLine(line) != RUXEL_OK) break;
         const std::string_view name = line.name;
         const std::string_view value = line.value;
@@ -354,7 +359,9 @@ int32_t CardFile::LoadCard(const char* path, AddrData& record) {
     if (Open(path, OpenMode::ReadShared) != RUXEL_OK) return RUXEL_E_FILE_OPEN;
     int32_t error = 0;
     try {
-        if (SkipToBegin("VCARD")) ReadCardBody(record);
+        // Cards of other programs hold lines the record has no field for
+        // (FN, VERSION, REV, the rest of a folded NOTE): passed over.
+        if (SkipToBegin("VCARD")) ReadCardLines<true>(record);
         error = file_.ReadError();
     } catch (const std::bad_alloc&) {
         error = platform::kNoMemoryError;

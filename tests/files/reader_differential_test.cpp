@@ -253,6 +253,8 @@ TEST(ReaderDifferential, RandomFilesReadAsTheOracleReadsThem) {
         // Every 50th file goes through a real file, some of them larger than
         // the read buffer so that lines span two reads.
         const bool onDisk = i % 50 == 0;
+        // The stand-alone import of every fifth file (its first card).
+        const bool imported = i % 5 == 0;
         TextMaker maker(seed);
         const std::string bytes = maker.File(onDisk && i % 100 == 0 ? 200000 : 0);
         const std::string what = Which(cp, seed);
@@ -269,8 +271,8 @@ TEST(ReaderDifferential, RandomFilesReadAsTheOracleReadsThem) {
         ExpectSameLoad(file, bytes, cp, what);
         if (HasFatalFailure()) return;
         file.CloseIfOpen();
-        if (onDisk) {
-            // The stand-alone import: the first card only.
+        if (imported) {
+            if (!onDisk) WriteBytes(path, bytes);
             oracle::Reader reader(bytes, cp);
             AddrData expected;
             std::memset(&expected, 0, sizeof expected);

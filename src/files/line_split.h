@@ -126,41 +126,26 @@ inline void CardFile::PassLinesNotStartingWith(uint32_t starts) {
 // line end and every ':', ';' and NUL before it come from one pass of
 // 16-byte compares as bit masks, and the split is worked out from the masks
 // alone. Returns the bytes the line takes with its LF, or 0 when its LF is
-// not among the bytes at hand (the caller then reads the line the usual
-// way).
+// not among the whole blocks of 16 bytes at hand (the caller then reads the
+// line the usual way).
 inline std::size_t CardFile::SplitBuffered(std::string_view at, Line& out) {
     const char* const start = at.data();
     const std::size_t blocks = at.size() / 16 < 4 ? at.size() / 16 : 4;
     uint64_t lf = 0, colons = 0, semicolons = 0, nuls = 0;
-    // The bits of block b (its first `valid` bytes).
-    auto add = [&](__m128i v, std::size_t b, uint32_t valid) {
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16 * b));
         auto bits = [&](char c) {
-            return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(
-                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(c)))) &
-                                         valid)
+            return static_cast<uint64_t>(static_cast<uint32_t>(
+                       _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
                    << (16 * b);
         };
         lf |= bits('\n');
         colons |= bits(':');
         semicolons |= bits(';');
         nuls |= bits('\0');
-    };
-    for (std::size_t b = 0; b < blocks; ++b) {
-        add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16 * b)), b, 0xFFFFu);
         if (lf != 0) break;
     }
-    if (lf == 0) {
-        if (blocks == 4) return SplitBufferedLonger(at, colons, semicolons, nuls, out);
-        // The last line of the bytes at hand, fewer than 16 of them after
-        // the whole blocks: compared in a copy, never read past their end.
-        const std::size_t rest = at.size() - 16 * blocks;
-        if (rest == 0) return 0;
-        alignas(16) char tail[16] = {};
-        std::memcpy(tail, start + 16 * blocks, rest);
-        add(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)), blocks,
-            (uint32_t{1} << rest) - 1);
-        if (lf == 0) return 0;
-    }
+    if (lf == 0) return blocks == 4 ? SplitBufferedLonger(at, colons, semicolons, nuls, out) : 0;
     const auto lfAt = static_cast<unsigned>(std::countr_zero(lf));
     // A CR before the LF is not part of the line; it is none of the stops.
     const unsigned end = lfAt > 0 && start[lfAt - 1] == '\r' ? lfAt - 1 : lfAt;

@@ -266,11 +266,6 @@ class File {
 #endif
 
     std::unique_ptr<char[]> readBuffer_;
-    std::size_t readBufferSize_ = 0;
-    // Size of the first read buffer: the file's size at its open and one
-    // byte more where the system tells it (a file opened for reading), 0
-    // for a whole chunk.
-    std::size_t firstReadSize_ = 0;
     std::string lineBuffer_;  // ReadLineView: a line that spans two reads
     const char* readData_ = nullptr;
     std::size_t readPos_ = 0;

@@ -94,29 +94,10 @@ bool File::Refill() {
     if (state_ == State::Memory || state_ == State::Closed || atEnd_ || readError_ != 0) {
         return false;
     }
-    // A file smaller than a chunk at its open is read into a buffer of its
-    // size and one byte more: one read takes it whole, without a chunk's
-    // allocation. Had it grown meanwhile, so that a read filled the buffer,
-    // the next read has a whole chunk. Not zero-filled: only the bytes a
-    // read stores are ever looked at.
-    std::size_t size = kReadChunk;
-    if (!readBuffer_ && firstReadSize_ != 0 && firstReadSize_ < kReadChunk) size = firstReadSize_;
-    if (readBuffer_ && (readBufferSize_ == kReadChunk || readLen_ < readBufferSize_)) {
-        size = readBufferSize_;
-    }
-    if (size != readBufferSize_) {
-        if (readBuffer_) {
-            // The bytes of the earlier read go with the old buffer: a
-            // rewind must seek back.
-            readData_ = nullptr;
-            readPos_ = readLen_ = 0;
-            ++readsFromStart_;
-        }
-        readBuffer_ = std::make_unique_for_overwrite<char[]>(size);
-        readBufferSize_ = size;
-    }
+    // Not zero-filled: only the bytes a read stores are ever looked at.
+    if (!readBuffer_) readBuffer_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
     std::size_t got = 0;
-    if (const int32_t e = ReadChunk(readBuffer_.get(), size, got)) {
+    if (const int32_t e = ReadChunk(readBuffer_.get(), kReadChunk, got)) {
         readError_ = e;
         return false;
     }
@@ -334,8 +315,6 @@ void File::Reset() {
     modeAtOpen_ = 0;
     ownerAtOpen_ = 0;
     readBuffer_.reset();
-    readBufferSize_ = 0;
-    firstReadSize_ = 0;
     std::string().swap(lineBuffer_);
     readData_ = nullptr;
     readPos_ = readLen_ = 0;

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -191,15 +190,14 @@ int32_t Lock(int fd, bool exclusive) {
 }
 
 // 0 for a regular file, else the errno that refuses it. Stores the file's
-// permission bits in mode, its owner in owner and its size in bytes in size.
-int32_t RegularFileError(int fd, uint32_t& mode, uint32_t& owner, uint64_t& size) {
+// permission bits in mode and its owner in owner.
+int32_t RegularFileError(int fd, uint32_t& mode, uint32_t& owner) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return EINVAL;
     mode = static_cast<uint32_t>(st.st_mode & 07777);
     owner = static_cast<uint32_t>(st.st_uid);
-    size = static_cast<uint64_t>(st.st_size);
     return 0;
 }
 
@@ -336,15 +334,13 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
     if (fd < 0) {
         if (const int32_t e = OpenByWalk(path, mode, flags, counted, fd)) return e;
     }
-    uint64_t size = 0;
-    int32_t error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_, size);
+    int32_t error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_);
     if (error == 0) error = Lock(fd, mode != FileMode::ReadShared);
     if (error != 0) {
         (void)SysClose(fd);
         return error;
     }
     fd_ = fd;
-    firstReadSize_ = size < SIZE_MAX ? static_cast<std::size_t>(size) + 1 : 0;
     state_ = State::Reading;
     return 0;
 }
@@ -386,8 +382,7 @@ int32_t File::OpenForWriting(const char* path) {
         }
         if (fd < 0) return errno;
         // The lock comes before anything that could change the target.
-        uint64_t size = 0;
-        error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_, size);
+        error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_);
         if (error == 0) error = Lock(fd, true);
         if (error != 0) {
             (void)SysClose(fd);

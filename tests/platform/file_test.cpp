@@ -96,9 +96,8 @@ TEST(FileRead, CrLfSplitAcrossTheReadBuffer) {
 }
 
 #ifndef _WIN32
-// A small file is read with a buffer of its size at the open: what it holds
-// when it is read counts, grown by one byte (the buffer then fills up), by
-// more than a read buffer, or cut short.
+// What a file holds when it is read counts, not its size at the open (which
+// fstat told): grown by a byte, by more than a read buffer, or cut short.
 TEST(FileRead, FileChangedSinceTheOpenIsReadAsItIsNow) {
     const std::string start = "one\r\ntwo\r\n";
     const std::string bigLine(200 * 1024, 'z');

@@ -41,6 +41,10 @@ namespace ruxel {
 class IniDocument {
  public:
     explicit IniDocument(platform::CodePage cp);
+    // A copy is a document of its own (sections are found by position, not
+    // by pointer).
+    IniDocument(const IniDocument&) = default;
+    IniDocument& operator=(const IniDocument&) = default;
     IniDocument(IniDocument&&) = default;
     IniDocument& operator=(IniDocument&&) = default;
     ~IniDocument() = default;

@@ -53,23 +53,6 @@ std::vector<std::pair<std::string, std::string>> Probes(std::string_view bytes) 
 // Files up to this size get the repeated removals (quadratic in the lines).
 constexpr std::size_t kMostRepeatedBytes = 2048;
 
-// Removes the key (or its whole section) from a document until it no longer
-// reads, writing and parsing the file after each step; false when that takes
-// more steps than the file has lines.
-bool RemovedByRepeating(IniDocument doc, std::size_t lines, const std::string& section,
-                        const std::string& key, ruxel::platform::CodePage cp, bool wholeSection) {
-    for (std::size_t round = 0; round <= lines; ++round) {
-        if (!doc.Get(section, key).has_value()) return true;
-        if (wholeSection) {
-            doc.RemoveSection(section);
-        } else {
-            doc.RemoveKey(section, key);
-        }
-        doc = IniDocument::Parse(doc.Compose(), cp);
-    }
-    return false;
-}
-
 // The lookup fed the file as the file layer hands it out: pieces between
 // LFs, without the LF and a CR just before it.
 std::optional<std::string> Streamed(std::string_view bytes, const std::string& section,
@@ -85,6 +68,25 @@ std::optional<std::string> Streamed(std::string_view bytes, const std::string& s
         bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
     }
     return finder.Value();
+}
+
+// Removes the key (or its whole section) from a document until it no longer
+// reads; false when that takes more steps than the file has lines. The
+// document is written and parsed again after the 2nd, 4th, 8th... step, so
+// that duplicates go from parsed files too (after every step, a file of many
+// duplicates would cost the square of its size).
+bool RemovedByRepeating(IniDocument& doc, std::size_t lines, const std::string& section,
+                        const std::string& key, ruxel::platform::CodePage cp, bool wholeSection) {
+    for (std::size_t step = 1; step <= lines + 1; ++step) {
+        if (!doc.Get(section, key).has_value()) return true;
+        if (wholeSection) {
+            doc.RemoveSection(section);
+        } else {
+            doc.RemoveKey(section, key);
+        }
+        if ((step & (step - 1)) == 0 && step > 1) doc = IniDocument::Parse(doc.Compose(), cp);
+    }
+    return false;
 }
 
 // Writes drawn from the probes and the input: sets, removals of keys and of
@@ -160,22 +162,43 @@ void CheckDocument(std::string_view bytes, const IniDocument& first, const std::
     }
 
     // Each removal takes away the first occurrence; repeated, they leave
-    // none, whatever duplicates the file holds. (Each round parses the
-    // whole file again: only for files of ordinary size.)
+    // none, whatever duplicates the file holds, and the file then written
+    // holds none for the streamed lookup either. The probes' keys go first,
+    // one probe after the other, then their sections, each set again first.
+    // (Only for files of ordinary size: each step looks the key up from the
+    // start of its section.)
     if (composed.size() > kMostRepeatedBytes) return;
     const std::string rewritten = reread.Compose();
-    // One line more for the key set below.
-    const auto lines =
-        static_cast<std::size_t>(std::count(rewritten.begin(), rewritten.end(), '\n')) + 1;
+    // One line more for each key set again.
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(rewritten.begin(), rewritten.end(), '\n')) +
+        probes.size();
+    IniDocument removed = reread;
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        if (set[i]) {
+            Require(
+                RemovedByRepeating(removed, lines, probes[i].first, probes[i].second, cp, false),
+                "removed keys are gone");
+        }
+    }
+    // Removing a key uncovers no other key: the file is looked at once.
+    const std::string withoutKeys = removed.Compose();
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        if (set[i]) {
+            Require(!Streamed(withoutKeys, probes[i].first, probes[i].second, cp).has_value(),
+                    "removed keys are gone from the file");
+        }
+    }
+    // Removing a section uncovers the next one of its name, which may hold
+    // an earlier probe's key: each probe's file is looked at at once.
     for (std::size_t i = 0; i < probes.size(); ++i) {
         if (!set[i]) continue;
         const auto& [section, key] = probes[i];
-        Require(RemovedByRepeating(reread, lines, section, key, cp, false),
-                "removed keys are gone");
-        IniDocument again = reread;
-        again.Set(section, key, "v");
-        Require(RemovedByRepeating(std::move(again), lines, section, key, cp, true),
+        removed.Set(section, key, "v");
+        Require(RemovedByRepeating(removed, lines, section, key, cp, true),
                 "removed sections are gone");
+        Require(!Streamed(removed.Compose(), section, key, cp).has_value(),
+                "removed sections are gone from the file");
     }
 }
 

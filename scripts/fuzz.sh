@@ -72,6 +72,12 @@ run_target() {
     local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$findings/")
     if [ -f "fuzz/$t.dict" ]; then args+=(-dict="fuzz/$t.dict"); fi
+    # The settings target checks each input many times over (two code pages,
+    # every lookup, the patch, the rewrites), so its time grows with the
+    # size of the file (inputs of 8 KB and more took 20 times as long as
+    # inputs under 1 KB): it is fed files of up to 4 KB. Its larger seeds
+    # count cut to that; the corpus replay runs them whole.
+    if [ "$t" = settings ]; then args+=(-max_len=4096); fi
     local log="$work/$t.log"
     local rc=0
     "$build/fuzz/fuzz_$t" "${args[@]}" "$corpus" >"$log" 2>&1 || rc=$?

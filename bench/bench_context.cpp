@@ -7,6 +7,7 @@
 
 #include "book/addr_book.h"
 #include "physical_limits.h"
+#include "realistic_cards.h"
 #include "ruxelab.h"
 
 namespace ruxel::bench {
@@ -70,19 +71,48 @@ const std::string& BenchContext::CardDir() {
     return cardDir_;
 }
 
-const std::vector<std::string>& BenchContext::CardFiles() {
-    if (!cardFiles_.empty()) return cardFiles_;
-    cardDir_ = dir_ + "/cards";
-    std::filesystem::create_directories(cardDir_);
-    for (uint32_t i = 0; i < kCardFiles; ++i) {
+namespace {
+
+// kCardFiles card files card-NNNN.vcf in dir, each written by write(i, path).
+template <typename Write>
+std::vector<std::string> WriteCardFiles(const std::string& dir, Write write) {
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> paths;
+    for (uint32_t i = 0; i < BenchContext::kCardFiles; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/card-%04u.vcf", i);
-        const std::string path = cardDir_ + name;
-        const AddrData a = generator_.Address(i);
-        if (ruxelSaveVCard(path.c_str(), &a) != RUXEL_OK) Fatal("cannot write " + path);
-        cardFiles_.push_back(path);
+        paths.push_back(dir + name);
+        if (!write(i, paths.back())) Fatal("cannot write " + paths.back());
+    }
+    return paths;
+}
+
+}  // namespace
+
+const std::vector<std::string>& BenchContext::CardFiles() {
+    if (cardFiles_.empty()) {
+        cardDir_ = dir_ + "/cards";
+        cardFiles_ = WriteCardFiles(cardDir_, [](uint32_t i, const std::string& path) {
+            return WriteFileBytes(path, RealisticCard(i));
+        });
     }
     return cardFiles_;
+}
+
+const std::string& BenchContext::PlainCardDir() {
+    PlainCardFiles();
+    return plainCardDir_;
+}
+
+const std::vector<std::string>& BenchContext::PlainCardFiles() {
+    if (plainCardFiles_.empty()) {
+        plainCardDir_ = dir_ + "/plain-cards";
+        plainCardFiles_ = WriteCardFiles(plainCardDir_, [&](uint32_t i, const std::string& path) {
+            const AddrData a = generator_.Address(i);
+            return ruxelSaveVCard(path.c_str(), &a) == RUXEL_OK;
+        });
+    }
+    return plainCardFiles_;
 }
 
 void FillBook(AddrBook& book, const GeneratedBook& data,

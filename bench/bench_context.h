@@ -39,9 +39,15 @@ class BenchContext {
     // Drops the in-memory records of every book but n's.
     void KeepOnly(uint32_t n);
     // Directory of the stand-alone card files (made on first use) and their
-    // paths, written by ruxelSaveVCard from the first addresses of a book.
+    // paths: realistic cards as other programs export them
+    // (realistic_cards.h).
     const std::vector<std::string>& CardFiles();
     const std::string& CardDir();
+    // The same for cards written by ruxelSaveVCard from the first addresses
+    // of a book (python3-vobject reads these: it cannot read the soft line
+    // breaks of the realistic cards' quoted-printable notes).
+    const std::vector<std::string>& PlainCardFiles();
+    const std::string& PlainCardDir();
 
     static constexpr uint32_t kCardFiles = 1000;
 
@@ -49,6 +55,8 @@ class BenchContext {
     std::string dir_;
     std::string cardDir_;
     std::vector<std::string> cardFiles_;
+    std::string plainCardDir_;
+    std::vector<std::string> plainCardFiles_;
     std::map<uint32_t, std::unique_ptr<Dataset>> data_;
     BookGenerator generator_;
 };

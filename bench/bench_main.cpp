@@ -5,13 +5,16 @@
 // Benchmark, and a table of the figures with the goals checked against them.
 //
 //   ruxelab_bench [--sizes=1000,10000,100000] [--ops-sizes=...] [--no-peer]
-//                 [--rounds=9] [--paired-only]
+//                 [--rounds=9] [--paired-only] [--provider-sizes=10000,100000]
+//                 [--no-provider]
 //                 [Google Benchmark options, e.g. --benchmark_filter=delete]
 //
 // --sizes: the book sizes of the file benchmarks and the memory probes
 // (default 1000,10000,100000,1000000); --ops-sizes: the sizes of the book
 // operations (default: the same); --rounds: rounds of every pair (at least
-// 7); --paired-only: the paired figures and the memory probes alone.
+// 7); --paired-only: the paired figures and the memory probes alone;
+// --provider-sizes: the directory sizes of the vCard directory provider's
+// import (default 10000,100000), --no-provider: without it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
 
     std::vector<uint32_t> sizes = {1000, 10000, 100000, 1000000};
     std::vector<uint32_t> opsSizes;
+    std::vector<uint32_t> providerSizes = {10000, 100000};
     bool peer = true;
     bool pairedOnly = false;
     int rounds = 9;
@@ -72,6 +76,10 @@ int main(int argc, char** argv) {
         } else if (TakeOption(argv[i], "--rounds", &value)) {
             rounds = std::atoi(value);
             if (rounds < 7) Fatal("--rounds must be at least 7");
+        } else if (TakeOption(argv[i], "--provider-sizes", &value)) {
+            providerSizes = ParseSizes(value);
+        } else if (std::strcmp(argv[i], "--no-provider") == 0) {
+            providerSizes.clear();
         } else if (std::strcmp(argv[i], "--no-peer") == 0) {
             peer = false;
         } else if (std::strcmp(argv[i], "--paired-only") == 0) {
@@ -101,6 +109,7 @@ int main(int argc, char** argv) {
     CollectingReporter reporter(results);
     if (!pairedOnly) benchmark::RunSpecifiedBenchmarks(&reporter);
     results.paired = RunPairedBenchmarks(sizes, opsSizes, rounds, peer);
+    if (!providerSizes.empty()) RunProviderBenchmarks(providerSizes, rounds, results.paired);
 
     // Memory in fresh child processes, after the timed runs.
     for (const uint32_t n : sizes) {

@@ -21,6 +21,11 @@ void RegisterStoreBenchmarks(const std::vector<uint32_t>& sizes);
 std::map<std::string, PairedResult> RunPairedBenchmarks(const std::vector<uint32_t>& sizes,
                                                         const std::vector<uint32_t>& opsSizes,
                                                         int rounds, bool withPeer);
+// wab_vcard_dir/N per size: ruxelLoadWAB of a directory of N card files
+// through the vCard directory provider against Evolution Data Server's
+// parser parsing the same files (provider_benchmarks.cpp).
+void RunProviderBenchmarks(const std::vector<uint32_t>& sizes, int rounds,
+                           std::map<std::string, PairedResult>& out);
 // check_group50, classify.
 void RegisterCheckBenchmarks();
 

@@ -4,11 +4,13 @@
 //
 //   ruxelab_probe prepare DIR N   writes DIR/book.txt (a generated book of N
 //                                 addresses), DIR/settings.ini and 1,000
-//                                 stand-alone cards in DIR/cards/
+//                                 realistic stand-alone cards in DIR/cards/
 //   ruxelab_probe load DIR        one ruxelLoadAddrBook of DIR/book.txt
 //   ruxelab_probe save DIR        that load, then one ruxelSaveAddrBookEx
 //                                 (flags 1) to DIR/saved.txt
 //   ruxelab_probe vcard DIR       ruxelLoadVCard of every card once
+//   ruxelab_probe tight DIR       the tight reader's load of DIR/book.txt
+//                                 (counted in TightLoad)
 //
 // Prints what it did on one line ("addresses 100000", "cards 1000").
 #include <cstdio>
@@ -18,7 +20,10 @@
 #include <string>
 
 #include "book_generator.h"
+#include "physical_limits.h"
+#include "realistic_cards.h"
 #include "ruxelab.h"
+#include "tight_reader.h"
 
 namespace {
 
@@ -43,8 +48,7 @@ int Prepare(const std::string& dir, uint32_t n) {
     }
     std::filesystem::create_directories(dir + "/cards");
     for (int i = 0; i < kCards; ++i) {
-        const AddrData a = generator.Address(static_cast<uint64_t>(i));
-        if (ruxelSaveVCard(CardPath(dir, i).c_str(), &a) != RUXEL_OK) return 1;
+        if (!WriteFileBytes(CardPath(dir, i), RealisticCard(static_cast<uint32_t>(i)))) return 1;
     }
     std::printf("addresses %u cards %d\n", n, kCards);
     return 0;
@@ -74,6 +78,14 @@ int ImportCards(const std::string& dir) {
     return 0;
 }
 
+int TightLoadOnce(const std::string& dir) {
+    TightBook book;
+    const bool ok = TightLoad(dir + "/book.txt", book);
+    std::printf("addresses %u\n", book.addrCount);
+    TightFree(book);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +97,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], "load") == 0) return LoadAndMaybeSave(dir, false);
         if (std::strcmp(argv[1], "save") == 0) return LoadAndMaybeSave(dir, true);
         if (std::strcmp(argv[1], "vcard") == 0) return ImportCards(dir);
+        if (std::strcmp(argv[1], "tight") == 0) return TightLoadOnce(dir);
     }
-    std::fprintf(stderr, "usage: ruxelab_probe prepare DIR N | load DIR | save DIR | vcard DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: ruxelab_probe prepare DIR N | load DIR | save DIR | vcard DIR | tight DIR\n");
     return 2;
 }

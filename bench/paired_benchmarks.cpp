@@ -1,16 +1,23 @@
 // The library's work held against its limits, each pair timed alternately
 // in this process (see paired.h):
-//   load/N        ruxelLoadAddrBook against reading the same file into a
-//                 buffer allocated and touched beforehand and splitting it
-//                 into lines with memchr;
-//   save/N        ruxelSaveAddrBookEx (flags 1) against one write of the same
-//                 bytes to a new file in the same directory and fsync;
+//   load/N        ruxelInitAddrBook + ruxelLoadAddrBookEx + ruxelExitAddrBook
+//                 against the tight reader of the same file into the same
+//                 records (tight_reader.h), checked equal before timing;
+//   save/N        ruxelSaveAddrBookEx (flags 1) against the same durable
+//                 replacement done by hand: lock the target, write a new file
+//                 in the same directory, fsync, rename, fsync the directory;
 //   add_address/N N ruxelAddAddrData into an emptied book against writing N
 //                 records into fresh memory;
-//   vcard_peer    ruxelLoadVCard of the 1,000 card files against
-//                 python3-vobject importing the same files;
-//   vcard_floor   the same imports against the system calls of an import
-//                 alone (open, fstat, flock, read, close).
+//   vcard_peer    ruxelLoadVCard of 1,000 card files written by
+//                 ruxelSaveVCard against python3-vobject importing the same
+//                 files;
+//   vcard_floor   ruxelLoadVCard of 1,000 realistic cards (realistic_cards.h)
+//                 against the system calls of an import alone (open, fstat,
+//                 flock, read, close);
+//   vcard_eds, vcard_libvc, vcard_libvformat
+//                 the same imports against Debian's C vCard parsers reading
+//                 the same files with those system calls (card_peers.h),
+//                 each built in when its -dev package is installed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,10 +30,12 @@
 #include "bench_context.h"
 #include "benchmarks.h"
 #include "book/addr_book.h"
+#include "card_peers.h"
 #include "paired.h"
 #include "peer_vobject.h"
 #include "physical_limits.h"
 #include "ruxelab.h"
+#include "tight_reader.h"
 
 namespace ruxel::bench {
 
@@ -55,26 +64,44 @@ int RepeatFor(uint32_t n, uint32_t work) { return static_cast<int>(work / n > 1 
 
 PairedResult PairLoad(const Dataset& data, int rounds) {
     ruxelSetSettingFile(data.settingsPath.c_str());
-    AddrBook* book = nullptr;
-    ruxelInitAddrBook(&book);
-    std::vector<char> buffer;
-    bool wrong = false;
+    PairedResult r;
+    // The anchor must fill the very records the library does.
+    {
+        AddrBook* book = nullptr;
+        ruxelInitAddrBook(&book);
+        TightBook tight;
+        const bool read = TightLoad(data.bookPath, tight);
+        const int32_t status = ruxelLoadAddrBookEx(book, data.bookPath.c_str(), 0);
+        const std::string differs = !read                ? "the tight reader failed"
+                                    : status != RUXEL_OK ? "the load failed"
+                                                         : CompareWithLibrary(book, tight);
+        TightFree(tight);
+        ruxelExitAddrBook(book);
+        if (!differs.empty()) {
+            r.error = "tight reader and library disagree: " + differs;
+            return r;
+        }
+    }
+    // A book made, loaded and given back: what a program pays for a load.
     const TimedOp load = [&] {
         const Clock::time_point start = Clock::now();
-        const int32_t status = ruxelLoadAddrBook(book, data.bookPath.c_str());
+        AddrBook* book = nullptr;
+        ruxelInitAddrBook(&book);
+        const int32_t status = ruxelLoadAddrBookEx(book, data.bookPath.c_str(), 0);
+        const bool ok = status == RUXEL_OK && book->AddrCount == data.n;
+        ruxelExitAddrBook(book);
         const double s = Since(start);
-        if (status != RUXEL_OK || book->AddrCount != data.n) wrong = true;
-        return wrong ? -1.0 : s;
+        return ok ? s : -1.0;
     };
-    const TimedOp split = [&] {
+    const TimedOp tight = [&] {
         const Clock::time_point start = Clock::now();
-        const int64_t lines = ReadAndSplitLines(data.bookPath, buffer);
+        TightBook book;
+        const bool ok = TightLoad(data.bookPath, book) && book.addrCount == data.n;
+        TightFree(book);
         const double s = Since(start);
-        return lines <= 0 ? -1.0 : s;
+        return ok ? s : -1.0;
     };
-    PairedResult r = RunPaired(rounds, RepeatFor(data.n, 100000), load, split);
-    ruxelExitAddrBook(book);
-    return r;
+    return RunPaired(rounds, RepeatFor(data.n, 100000), load, tight);
 }
 
 PairedResult PairSave(const Dataset& data, int rounds) {
@@ -86,18 +113,16 @@ PairedResult PairSave(const Dataset& data, int rounds) {
     const std::string out = dir + "/saved-" + std::to_string(data.n) + ".txt";
     const std::string limitOut = dir + "/limit-" + std::to_string(data.n) + ".txt";
     const std::vector<char> bytes = ReadWholeFile(data.bookPath);
-    // Both sides write a new file.
+    // Both sides replace a file that is there.
     const TimedOp save = [&] {
-        ::unlink(out.c_str());
         const Clock::time_point start = Clock::now();
         const int32_t status = ruxelSaveAddrBookEx(book, out.c_str(), RUXEL_SAVE_BOOK);
         const double s = Since(start);
         return status != RUXEL_OK || FileSize(out) != data.fileBytes ? -1.0 : s;
     };
     const TimedOp write = [&] {
-        ::unlink(limitOut.c_str());
         const Clock::time_point start = Clock::now();
-        const bool ok = WriteAndSync(limitOut, bytes);
+        const bool ok = DurableReplace(dir, limitOut, bytes);
         const double s = Since(start);
         return ok ? s : -1.0;
     };
@@ -156,22 +181,48 @@ double OpenCards(const std::vector<std::string>& cards, std::vector<char>& buffe
     return Since(start) / static_cast<double>(cards.size());
 }
 
-// The peer, the library and the floor in turn, round by round.
+// Seconds per card of one C peer reading every card file with the system
+// calls of an import and parsing it; negative on failure.
+double PeerCards(const CardPeer& peer, const std::vector<std::string>& cards,
+                 std::vector<char>& buffer, uint64_t& sink) {
+    const Clock::time_point start = Clock::now();
+    for (const std::string& path : cards) {
+        const int64_t n = OpenLockReadClose(path, buffer.data(), buffer.size() - 1);
+        if (n <= 0) return -1;
+        buffer[static_cast<std::size_t>(n)] = '\0';
+        if (peer.parse(buffer.data(), static_cast<std::size_t>(n), sink) < 10) return -1;
+    }
+    return Since(start) / static_cast<double>(cards.size());
+}
+
+// The library, the floor, the C peers and python3-vobject in turn, round
+// by round.
 void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& out) {
     BenchContext& context = BenchContext::Get();
     const std::vector<std::string>& cards = context.CardFiles();
     std::vector<char> buffer(64 * 1024, 0);
     VobjectPeer peer;
-    bool peerOk = withPeer && peer.Start(context.CardDir());
+    const std::vector<std::string>& plainCards = context.PlainCardFiles();
+    bool peerOk = withPeer && peer.Start(context.PlainCardDir());
     if (withPeer && !peerOk) {
         out["vcard_peer"].error = peer.error();
     }
+    uint64_t sink = 0;
+    std::vector<CardPeer> cPeers;
+    for (const CardPeer& c : CardPeers()) {
+        if (PeerCards(c, cards, buffer, sink) < 0) {
+            out[std::string("vcard_") + c.name].error = "cannot parse the cards";
+        } else {
+            cPeers.push_back(c);
+        }
+    }
     // The library side runs a few times per round: a round of 1,000 cards
-    // takes it milliseconds, the peer's takes a second.
+    // takes it milliseconds, the python peer's takes a second.
     constexpr int kLibraryRepeat = 5;
     ImportCards(cards);
     OpenCards(cards, buffer);
-    std::vector<double> lib, floor, py, peerRatios, floorRatios;
+    std::vector<double> lib, floor, py, plainLib, peerRatios, floorRatios;
+    std::vector<std::vector<double>> cTimes(cPeers.size()), cRatios(cPeers.size());
     for (int r = 0; r < rounds; ++r) {
         if (peerOk) {
             const double p = peer.Round();
@@ -183,32 +234,57 @@ void PairCards(int rounds, bool withPeer, std::map<std::string, PairedResult>& o
             }
         }
         double l = 0, f = 0;
+        std::vector<double> c(cPeers.size(), 0.0);
         for (int k = 0; k < kLibraryRepeat; ++k) {
             const double a = ImportCards(cards);
             const double b = OpenCards(cards, buffer);
             if (a < 0 || b < 0) return;
             l += a / kLibraryRepeat;
             f += b / kLibraryRepeat;
+            for (std::size_t j = 0; j < cPeers.size(); ++j) {
+                const double t = PeerCards(cPeers[j], cards, buffer, sink);
+                if (t < 0) return;
+                c[j] += t / kLibraryRepeat;
+            }
         }
         lib.push_back(l);
         floor.push_back(f);
         floorRatios.push_back(f / l);
-        if (peerOk) peerRatios.push_back(py.back() / l);
+        for (std::size_t j = 0; j < cPeers.size(); ++j) {
+            cTimes[j].push_back(c[j]);
+            cRatios[j].push_back(c[j] / l);
+        }
+        if (peerOk) {
+            // The library on python's cards, in the same round.
+            double lp = 0;
+            for (int k = 0; k < kLibraryRepeat; ++k) {
+                const double a = ImportCards(plainCards);
+                if (a < 0) return;
+                lp += a / kLibraryRepeat;
+            }
+            plainLib.push_back(lp);
+            peerRatios.push_back(py.back() / lp);
+        }
     }
     auto fill = [&](PairedResult& result, const std::vector<double>& limit,
-                    const std::vector<double>& ratios) {
+                    const std::vector<double>& ratios, const std::vector<double>& library) {
         result.ok = true;
         result.rounds = static_cast<int>(ratios.size());
-        result.librarySeconds = Median(lib);
+        result.librarySeconds = Median(library);
         result.limitSeconds = Median(limit);
         result.ratio = Median(ratios);
         result.ratioLow = *std::min_element(ratios.begin(), ratios.end());
         result.ratioHigh = *std::max_element(ratios.begin(), ratios.end());
     };
-    fill(out["vcard_floor"], floor, floorRatios);
+    fill(out["vcard_floor"], floor, floorRatios, lib);
     Report("vcard_floor", out["vcard_floor"]);
+    for (std::size_t j = 0; j < cPeers.size(); ++j) {
+        const std::string key = std::string("vcard_") + cPeers[j].name;
+        fill(out[key], cTimes[j], cRatios[j], lib);
+        Report(key, out[key]);
+    }
     if (peerOk && !peerRatios.empty()) {
-        fill(out["vcard_peer"], py, peerRatios);
+        fill(out["vcard_peer"], py, peerRatios, plainLib);
         Report("vcard_peer", out["vcard_peer"]);
     }
 }

@@ -11,58 +11,37 @@
 
 namespace ruxel::bench {
 
-int64_t ReadAndSplitLines(const std::string& path, std::vector<char>& buffer) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (buffer.size() < size + 1) buffer.resize(size + 1);
-    std::size_t have = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data() + have, buffer.size() - have);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return -1;
-        }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
-        if (have == buffer.size()) buffer.resize(buffer.size() * 2);
-    }
-    ::close(fd);
-    int64_t lines = 0;
-    const char* p = buffer.data();
-    const char* end = p + have;
-    while (p < end) {
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        ++lines;
-        if (lf == nullptr) break;
-        p = static_cast<const char*>(lf) + 1;
-    }
-    return lines;
-}
-
-bool WriteAndSync(const std::string& path, const std::vector<char>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-    if (fd < 0) return false;
+bool DurableReplace(const std::string& dir, const std::string& path,
+                    const std::vector<char>& bytes) {
+    // The target held under an exclusive lock while it is replaced.
+    const int target = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    if (target < 0) return false;
+    bool ok = ::flock(target, LOCK_EX | LOCK_NB) == 0;
+    const std::string temp = dir + "/.anchor-temp";
+    const int fd = ok ? ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
+    ok = fd >= 0;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    while (left > 0) {
+    while (ok && left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= static_cast<std::size_t>(n);
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    ok = ok && ::fsync(fd) == 0 && ::fchmod(fd, 0660) == 0;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    const int dirFd = ok ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (dirFd >= 0) {
+        ok = ::fsync(dirFd) == 0;
+        ::close(dirFd);
+    }
+    ::close(target);
+    return ok;
 }
 
 std::vector<char> ReadWholeFile(const std::string& path) {
@@ -104,6 +83,13 @@ void* FreshMemory(std::size_t bytes) {
 }
 
 void ReleaseMemory(void* memory, std::size_t bytes) { ::munmap(memory, bytes); }
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && ok;
+}
 
 int64_t FileSize(const std::string& path) {
     struct stat st;

@@ -1,7 +1,6 @@
 // The physical limits the library's file work is measured against, taken on
-// the same files in the same run: reading a file and splitting it into lines
-// with memchr, and writing the same bytes to a new file with one write and
-// one fsync.
+// the same files in the same run: the durable replacement of a file by hand,
+// the system calls of a card import, fresh memory.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +10,13 @@
 
 namespace ruxel::bench {
 
-// Reads a whole file with read() into buffer (kept between calls so that its
-// pages are already mapped) and counts its lines with memchr. Returns the
-// number of lines, or -1 when the file cannot be read.
-int64_t ReadAndSplitLines(const std::string& path, std::vector<char>& buffer);
-
-// Writes bytes to path (created or truncated) with one write call (more only
-// when the kernel takes less per call), then fsync and close. Returns false
-// when any step fails.
-bool WriteAndSync(const std::string& path, const std::vector<char>& bytes);
+// The durable replacement of path (in directory dir) done by hand, with the
+// system calls of a library save: open and lock the target, create a new
+// file next to it, write bytes (one call, more only when the kernel takes
+// less), fsync, set its mode, close, rename it over the target, fsync the
+// directory, close the target. Returns false when any step fails.
+bool DurableReplace(const std::string& dir, const std::string& path,
+                    const std::vector<char>& bytes);
 
 // The whole content of a file; empty when it cannot be read.
 std::vector<char> ReadWholeFile(const std::string& path);
@@ -33,6 +30,9 @@ int64_t OpenLockReadClose(const std::string& path, char* buffer, std::size_t siz
 // untouched; nullptr when there is none. ReleaseMemory gives it back.
 void* FreshMemory(std::size_t bytes);
 void ReleaseMemory(void* memory, std::size_t bytes);
+
+// Writes bytes to a new file at path (replaced when there). False on failure.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Size of a file in bytes, -1 when it does not exist.
 int64_t FileSize(const std::string& path);

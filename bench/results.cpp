@@ -124,9 +124,10 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     };
 
     std::printf(
-        "\n== Book file: load and save against the physical limit, paired (MB = 10^6 bytes) ==\n");
+        "\n== Book file: load against the tight reader, save against the same durable work by "
+        "hand, paired (MB = 10^6 bytes) ==\n");
     std::printf("%9s %8s %9s %10s %6s %11s %9s %10s %6s %11s %8s %11s\n", "N", "file MB",
-                "load MB/s", "split MB/s", "ratio", "spread", "save MB/s", "write MB/s", "ratio",
+                "load MB/s", "tight MB/s", "ratio", "spread", "save MB/s", "hand MB/s", "ratio",
                 "spread", "peak MB", "peak/N*1020");
     for (const uint32_t n : sizes) {
         const PairedResult* load = r.Paired(Key("load", n));
@@ -195,14 +196,40 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     const PairedResult* peer = r.Paired("vcard_peer");
     if (floor != nullptr) {
         std::printf(
-            "  ruxelLoadVCard: %.0f cards/s (%.2f us); open+fstat+flock+read+close alone: "
+            "  ruxelLoadVCard of the realistic cards: %.0f cards/s (%.2f us); "
+            "open+fstat+flock+read+close alone: "
             "%.0f cards/s; ratio %.2f [%.2f-%.2f]\n",
             1 / floor->librarySeconds, floor->librarySeconds * 1e6, 1 / floor->limitSeconds,
             floor->ratio, floor->ratioLow, floor->ratioHigh);
     }
+    for (const char* name : {"eds", "libvc", "libvformat"}) {
+        const std::string key = std::string("vcard_") + name;
+        if (const PairedResult* c = r.Paired(key)) {
+            std::printf(
+                "  %s on the same cards (same reads, every value read): %.0f cards/s (%.2f us); "
+                "the library is %.2fx faster [%.2f-%.2f]\n",
+                name, 1 / c->limitSeconds, c->limitSeconds * 1e6, c->ratio, c->ratioLow,
+                c->ratioHigh);
+        } else if (const auto it = r.paired.find(key); it != r.paired.end()) {
+            std::printf("  %s: %s\n", name, it->second.error.c_str());
+        }
+    }
+    for (const auto& [key, p] : r.paired) {
+        if (key.rfind("wab_vcard_dir/", 0) != 0 || !p.ok) continue;
+        const double n = std::stod(key.substr(14));
+        std::printf(
+            "  ruxelLoadWAB, vCard directory of %s cards: %.2f us per card; EDS parsing the same "
+            "files: %.2f us per card; ratio %.3f [%.3f-%.3f]\n",
+            key.substr(14).c_str(), p.librarySeconds * 1e6 / n, p.limitSeconds * 1e6 / n, p.ratio,
+            p.ratioLow, p.ratioHigh);
+    }
+    if (const auto it = r.paired.find("wab_vcard_dir"); it != r.paired.end()) {
+        std::printf("  vCard directory provider: %s\n", it->second.error.c_str());
+    }
     if (peer != nullptr) {
         std::printf(
-            "  python3-vobject on the same %u cards: %.0f cards/s; the library is %.1fx faster "
+            "  python3-vobject on %u cards written by ruxelSaveVCard: %.0f cards/s; the library is "
+            "%.1fx faster "
             "[%.1f-%.1f] (paired, %d rounds)\n",
             1000u, 1 / peer->limitSeconds, peer->ratio, peer->ratioLow, peer->ratioHigh,
             peer->rounds);
@@ -220,18 +247,43 @@ bool PrintReport(const Results& r, const std::vector<uint32_t>& sizes) {
     Goals goals;
     for (const uint32_t n : {100000u, 1000000u}) {
         const double lr = ratioOf(Key("load", n));
-        goals.Check(lr >= 0, lr >= 1.0 / 3,
-                    "load >= 1/3 of the line-split limit at N=" + std::to_string(n),
-                    Fixed(lr, 3) + " [" + spread(Key("load", n)) + "]");
+        goals.Check(
+            lr >= 0, lr >= 0.90,
+            "load (init + load + exit) >= 0.90 of the tight reader at N=" + std::to_string(n),
+            Fixed(lr, 3) + " [" + spread(Key("load", n)) + "]");
         const double sr = ratioOf(Key("save", n));
-        goals.Check(sr >= 0, sr >= 0.40, "save >= 40% of the write limit at N=" + std::to_string(n),
-                    Fixed(sr, 3) + " [" + spread(Key("save", n)) + "]");
+        goals.Check(
+            sr >= 0, sr >= 0.90,
+            "save >= 0.90 of the same durable replacement by hand at N=" + std::to_string(n),
+            Fixed(sr, 3) + " [" + spread(Key("save", n)) + "]");
     }
     goals.Check(peer != nullptr, peer != nullptr && peer->ratio >= 50,
                 "stand-alone card import >= 50x python3-vobject",
                 peer ? Fixed(peer->ratio, 1, "x") + " [" + Fixed(peer->ratioLow, 1) + "-" +
                            Fixed(peer->ratioHigh, 1) + "]"
                      : "");
+    {
+        const PairedResult* eds = r.Paired("vcard_eds");
+        goals.Check(eds != nullptr, eds != nullptr && eds->ratio >= 3.0,
+                    "stand-alone card import >= 3.0x Evolution Data Server's parser",
+                    eds ? Fixed(eds->ratio, 2, "x") + " [" + Fixed(eds->ratioLow, 2) + "-" +
+                              Fixed(eds->ratioHigh, 2) + "]"
+                        : "");
+        const PairedResult* wab = r.Paired("wab_vcard_dir/100000");
+        goals.Check(wab != nullptr, wab != nullptr && wab->ratio >= 1.0,
+                    "vCard directory import of 100000 cards at least as fast as EDS parsing them",
+                    wab ? Fixed(wab->ratio, 3) + " [" + Fixed(wab->ratioLow, 3) + "-" +
+                              Fixed(wab->ratioHigh, 3) + "]"
+                        : "");
+        const PairedResult* small = r.Paired("wab_vcard_dir/10000");
+        const double growth = wab != nullptr && small != nullptr
+                                  ? (wab->librarySeconds / 1e5) / (small->librarySeconds / 1e4)
+                                  : -1;
+        goals.Check(growth > 0, growth <= 1.5,
+                    "vCard directory import linear: time per card within 1.5x from 10000 to "
+                    "100000 cards",
+                    Fixed(growth, 2, "x"));
+    }
     for (const uint32_t n : sizes) {
         const auto peak = r.peaks.find(n);
         if (peak == r.peaks.end() || !peak->second.ok) continue;

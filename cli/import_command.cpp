@@ -87,8 +87,13 @@ int RunImport(const Arguments& args, std::ostream& out) {
             throw CommandError("cannot import: " + failure->reason);
         }
     }
+    // An existing book is read (a file that is not a book refused) before
+    // the source loads; a missing one is made only once the source is
+    // loaded, so that a failed import leaves no file behind.
     BookSession target;
-    target.Load(path, false);  // a file that is not a book is refused before any load
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    if (existed) target.Load(path, false);
     BookSession loaded;
     ProgressLine loading("loading " + std::string(source.words));
     const int32_t status = provider.Load(loaded.Handle());
@@ -98,6 +103,7 @@ int RunImport(const Arguments& args, std::ostream& out) {
     if (status != RUXEL_OK && loaded.AddressCount() == 0 && loaded.GroupCount() == 0) {
         CheckStatus(status, "cannot load " + std::string(source.words));
     }
+    if (!existed) target.Load(path, false);
     if (status != RUXEL_OK) {
         out << "some entries of " << source.words
             << " were passed over: " << ruxelStatusName(status) << " (" << status << ")\n";

@@ -13,6 +13,13 @@ set(CMAKE_RC_COMPILER ${RUXELAB_MINGW_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${RUXELAB_MINGW_PREFIX}-objdump CACHE FILEPATH "objdump of the toolchain")
 set(CMAKE_OBJCOPY ${RUXELAB_MINGW_PREFIX}-objcopy CACHE FILEPATH "objcopy of the toolchain")
 
+# SSE2 as the baseline (every Windows that runs today's fax applications has
+# it), so that the DLL runs the vectorised code paths, and SSE for floating
+# point. The stack is realigned where SSE needs it (the default of this
+# target), since Windows callers keep only 4-byte alignment.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 set(CMAKE_FIND_ROOT_PATH /usr/${RUXELAB_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -82,22 +82,6 @@ std::size_t FieldLength(const char* field, std::size_t size) {
     return end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size;
 }
 
-int32_t ParseDecimal(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-    }
-    if (negative) value = 0u - value;
-    return static_cast<int32_t>(value);
-}
-
 std::size_t FindCharMultiByte(std::string_view text, char c, std::size_t from,
                               platform::CodePage cp) {
     for (std::size_t i = from; i < text.size();) {

@@ -47,7 +47,21 @@ bool StoreText(char (&field)[N], std::string_view text) {
 // Decimal number as every file of the library reads it: leading white
 // space, an optional sign, digits up to the first non-digit; 0 without
 // digits. The value wraps like a 32-bit integer.
-int32_t ParseDecimal(std::string_view text);
+inline int32_t ParseDecimal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
 
 // Position of the first c at or after from (a character boundary) that is a
 // character of its own: in a double-byte code page the trail byte of a

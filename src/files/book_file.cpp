@@ -32,12 +32,7 @@ int32_t CardFile::ReadCount(std::string_view property) {
     Rewind();
     int32_t count = 0;
     Line line;
-    while (NextLine(line) == RUXEL_OK) {
-        if (line.name == property) {
-            count = ParseDecimal(line.value);
-            break;
-        }
-    }
+    if (NextLineNamed(property, line)) count = ParseDecimal(line.value);
     Rewind();
     return count;
 }

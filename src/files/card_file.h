@@ -238,6 +238,22 @@ class CardFile {
     // Reads and splits the next line, in the code page of the open
     // (files/line_split.h).
     inline int32_t NextLine(Line& out);
+    // NextLine's split of a line that lies whole in the bytes at hand:
+    // the bytes it takes with its LF, 0 when it does not lie whole there.
+    static inline std::size_t SplitBuffered(std::string_view at, Line& out);
+    // The same for a line of 64 to 127 bytes whose head ends in its first
+    // 64 or that has no colon, given the masks of the first 64 bytes
+    // (colons, semicolons, NULs).
+    static std::size_t SplitBufferedLonger(std::string_view at, uint64_t colons,
+                                           uint64_t semicolons, uint64_t nuls, Line& out);
+    // NextLine's other way: the line read by the file layer, then split.
+    int32_t ReadAndSplitLine(Line& out);
+    // Splits one line read by the file layer.
+    void SplitLine(std::string_view line, Line& out) const;
+    // Reads on to the next line whose property name is name (plain ASCII)
+    // and splits it into out: false at the end. Other lines are passed over
+    // without being split.
+    bool NextLineNamed(std::string_view name, Line& out);
     // Composes one line in line_ and writes it (the few lines of the
     // containers; cards and groups are composed in the write buffer).
     void WriteFormatted(std::string_view fmt, std::initializer_list<FormatArg> args);

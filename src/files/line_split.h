@@ -1,6 +1,7 @@
 // The line split of the card readers: each line read from the file, split
-// into head, property name and value in one pass. Defined here, inline, so
-// that every reader (vCard, groups, counts) runs it without a call.
+// into head, property name and value in one pass. The common case (a line
+// lying whole in the read buffer) is defined here, inline, so that every
+// reader (vCard, groups, counts) runs it without a call.
 #pragma once
 
 #include <bit>
@@ -80,81 +81,82 @@ inline uint64_t StopMask(const char* p, std::size_t n) {
 
 }  // namespace line_split
 
-inline int32_t CardFile::NextLine(Line& out) {
-    using namespace line_split;
-    if (IsOpen == 0) return RUXEL_E_READ_NOT_OPEN;
-    // A file open for writing has been emptied: nothing to read.
-    std::string_view line;
-    if (file_.IsWriting() || !file_.ReadLineView(line)) return RUXEL_E_END_OF_FILE;
+#if defined(__SSE2__)
+// The split of a line that lies whole in the first 64 bytes at hand (128:
+// SplitBufferedLonger), in the
+// code pages where no byte below 0x80 is part of another character: the
+// line end and every ':', ';' and NUL before it come from one pass of
+// 16-byte compares as bit masks, and the split is worked out from the masks
+// alone. Returns the bytes the line takes with its LF, or 0 when its LF is
+// not among the whole blocks of 16 bytes at hand (the caller then reads the
+// line the usual way).
+inline std::size_t CardFile::SplitBuffered(std::string_view at, Line& out) {
+    const char* const start = at.data();
+    const std::size_t blocks = at.size() / 16 < 4 ? at.size() / 16 : 4;
+    uint64_t lf = 0, colons = 0, semicolons = 0, nuls = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16 * b));
+        auto bits = [&](char c) {
+            return static_cast<uint64_t>(static_cast<uint32_t>(
+                       _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
+                   << (16 * b);
+        };
+        lf |= bits('\n');
+        colons |= bits(':');
+        semicolons |= bits(';');
+        nuls |= bits('\0');
+        if (lf != 0) break;
+    }
+    if (lf == 0) return blocks == 4 ? SplitBufferedLonger(at, colons, semicolons, nuls, out) : 0;
+    const auto lfAt = static_cast<unsigned>(std::countr_zero(lf));
+    // A CR before the LF is not part of the line; it is none of the stops.
+    const unsigned end = lfAt > 0 && start[lfAt - 1] == '\r' ? lfAt - 1 : lfAt;
+    const uint64_t inLine = (uint64_t{1} << lfAt) - 1;
+    colons &= inLine;
+    semicolons &= inLine;
     // head: up to the first colon (all of a line without one); name: the
     // head up to its first semicolon; value: from the colon to the second
-    // colon or the end.
-    if (cp_ != platform::CodePage::Utf8 && cp_ != platform::CodePage::SingleByte) {
-        // A trail byte may look like a separator: walk character by character.
-        std::string_view head = line;
-        out.value = {};
-        const std::size_t colon = FindChar(line, ':', 0, cp_);
-        if (colon != std::string_view::npos) {
-            head = line.substr(0, colon);
-            const std::size_t second = FindChar(line, ':', colon + 1, cp_);
-            out.value =
-                line.substr(colon + 1, second == std::string_view::npos ? std::string_view::npos
-                                                                        : second - colon - 1);
-        }
-        out.head = head;
-        out.name = head.substr(0, FindChar(head, ';', 0, cp_));
-        out.scanned = false;
-        return RUXEL_OK;
-    }
-    // One pass that visits every ':', ';' and NUL in order, 64 bytes of
-    // the line at a time, each found with a 16- or 8-byte compare: the
-    // head's first semicolon and its colon, then the value's semicolons and
-    // NULs up to the second colon.
-    const char* const start = line.data();
-    const char* const end = start + line.size();
-    const char* nameEnd = nullptr;
-    const char* headEnd = end;
-    const char* valueEnd = end;
+    // colon or the end, with its semicolons and whether it holds a NUL.
+    const unsigned headEnd = colons != 0 ? static_cast<unsigned>(std::countr_zero(colons)) : end;
+    const uint64_t inHead = (uint64_t{1} << headEnd) - 1;
+    const uint64_t nameStops = semicolons & inHead;
+    // Both from the bits, not one from the other: a view read back right
+    // after it was stored would wait for the store.
+    out.head = std::string_view(start, headEnd);
+    out.name = std::string_view(
+        start, nameStops != 0 ? static_cast<std::size_t>(std::countr_zero(nameStops)) : headEnd);
     out.scanned = true;
     out.hasNul = false;
     out.semicolonCount = 0;
-    bool inValue = false;
-    for (const char* base = start; base < end; base += 64) {
-        const std::size_t n =
-            static_cast<std::size_t>(end - base) < 64 ? static_cast<std::size_t>(end - base) : 64;
-        bool done = false;
-        for (uint64_t mask = StopMask(base, n); mask != 0; mask &= mask - 1) {
-            const char* at = base + std::countr_zero(mask);
-            const char c = *at;
-            if (!inValue) {
-                if (c == ':') {
-                    headEnd = at;
-                    inValue = true;
-                } else if (c == ';' && nameEnd == nullptr) {
-                    nameEnd = at;
-                }
-            } else if (c == ';') {
-                if (out.semicolonCount < kSemicolons) {
-                    out.semicolons[out.semicolonCount++] =
-                        static_cast<uint32_t>(at - (headEnd + 1));
-                }
-            } else if (c == '\0') {
-                out.hasNul = true;
-            } else {
-                valueEnd = at;
-                done = true;
-                break;
-            }
-        }
-        if (done) break;
+    if (colons == 0) {
+        out.value = {};
+        return lfAt + 1;
     }
-    out.head = std::string_view(start, static_cast<std::size_t>(headEnd - start));
-    out.name = std::string_view(
-        start, static_cast<std::size_t>((nameEnd != nullptr ? nameEnd : headEnd) - start));
-    out.value =
-        inValue ? std::string_view(headEnd + 1, static_cast<std::size_t>(valueEnd - headEnd - 1))
-                : std::string_view();
-    return RUXEL_OK;
+    const uint64_t second = colons & (colons - 1);
+    const unsigned valueEnd = second != 0 ? static_cast<unsigned>(std::countr_zero(second)) : end;
+    const uint64_t inValue = ((uint64_t{1} << valueEnd) - 1) & ~((uint64_t{2} << headEnd) - 1);
+    out.value = std::string_view(start + headEnd + 1, valueEnd - headEnd - 1);
+    out.hasNul = (nuls & inValue) != 0;
+    uint32_t count = 0;
+    for (uint64_t m = semicolons & inValue; m != 0 && count < kSemicolons; m &= m - 1) {
+        out.semicolons[count++] = static_cast<uint32_t>(std::countr_zero(m)) - (headEnd + 1);
+    }
+    out.semicolonCount = count;
+    return lfAt + 1;
+}
+#endif
+
+inline int32_t CardFile::NextLine(Line& out) {
+#if defined(__SSE2__)
+    if (IsOpen != 0 && !file_.IsWriting() &&
+        (cp_ == platform::CodePage::Utf8 || cp_ == platform::CodePage::SingleByte)) {
+        if (const std::size_t taken = SplitBuffered(file_.Buffered(), out)) {
+            file_.Advance(taken);
+            return RUXEL_OK;
+        }
+    }
+#endif
+    return ReadAndSplitLine(out);
 }
 
 }  // namespace ruxel

@@ -160,6 +160,9 @@ void Components(const std::string_view value, bool scanned, const uint32_t* semi
         return;
     }
     std::size_t from = 0;
+    // Unrolled, every part is seen to be stored once, so the array is not
+    // cleared first.
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < Count; ++k) {
         if (k < semicolonCount) {
             parts[k] = value.substr(from, semicolons[k] - from);
@@ -170,6 +173,16 @@ void Components(const std::string_view value, bool scanned, const uint32_t* semi
             parts[k] = {};
         }
     }
+}
+
+// Component k of a value whose semicolons the split found (count of them
+// kept, all of them when fewer than the array holds), as Components gives
+// it.
+inline std::string_view ScannedComponent(std::string_view value, const uint32_t* semicolons,
+                                         uint32_t count, uint32_t k) {
+    if (k > count) return {};
+    const std::size_t from = k == 0 ? 0 : semicolons[k - 1] + 1;
+    return k < count ? value.substr(from, semicolons[k] - from) : value.substr(from);
 }
 
 // The name fits: a property name compared as a fixed word.
@@ -258,18 +271,29 @@ int32_t CardFile::ReadCardBody(AddrData& record) {
                               TruncBit(AddrField::Department));
                 } else if (Is(name, "ADR")) {
                     if (markers.Take(TypesOfHead(line.head, cp))) {
-                        std::string_view c[7];
-                        components(c);
-                        store.Put(record.Street, c[2], nul, Kept(AddrField::Street),
-                                  TruncBit(AddrField::Street));
-                        store.Put(record.City, c[3], nul, Kept(AddrField::City),
-                                  TruncBit(AddrField::City));
-                        store.Put(record.State, c[4], nul, Kept(AddrField::State),
-                                  TruncBit(AddrField::State));
-                        store.Put(record.PostalCode, c[5], nul, Kept(AddrField::PostalCode),
-                                  TruncBit(AddrField::PostalCode));
-                        store.Put(record.Country, c[6], nul, Kept(AddrField::Country),
-                                  TruncBit(AddrField::Country));
+                        auto storeAddress = [&](auto part) {
+                            store.Put(record.Street, part(2), nul, Kept(AddrField::Street),
+                                      TruncBit(AddrField::Street));
+                            store.Put(record.City, part(3), nul, Kept(AddrField::City),
+                                      TruncBit(AddrField::City));
+                            store.Put(record.State, part(4), nul, Kept(AddrField::State),
+                                      TruncBit(AddrField::State));
+                            store.Put(record.PostalCode, part(5), nul, Kept(AddrField::PostalCode),
+                                      TruncBit(AddrField::PostalCode));
+                            store.Put(record.Country, part(6), nul, Kept(AddrField::Country),
+                                      TruncBit(AddrField::Country));
+                        };
+                        if (line.scanned) {
+                            // Each part straight from the semicolons the split found.
+                            storeAddress([&](uint32_t k) {
+                                return ScannedComponent(value, line.semicolons, line.semicolonCount,
+                                                        k);
+                            });
+                        } else {
+                            std::string_view c[7];
+                            components(c);
+                            storeAddress([&](uint32_t k) { return c[k]; });
+                        }
                     }
                 } else if (Is(name, "NDV")) {
                     store.Put(record.DeviceAddress, value, nul, Kept(AddrField::DeviceAddress),

@@ -154,6 +154,14 @@ class File {
     // read, rewind or close. A line that lies whole in the read buffer is
     // not copied.
     bool ReadLineView(std::string_view& line);
+    // The bytes already read from the file and not yet handed out, for a
+    // reader that finds its line ends itself; Advance(n) hands out the
+    // first n of them (n at most their size). Empty when the buffer is
+    // used up: ReadLineView then reads on.
+    std::string_view Buffered() const {
+        return std::string_view(readData_ + readPos_, readLen_ - readPos_);
+    }
+    void Advance(std::size_t n) { readPos_ += n; }
     // Appends the rest of the file to out. Returns false when a read failed.
     bool ReadAll(std::string& out);
     // Back to the first byte. Returns 0 or the errno of the failure, which

@@ -18,6 +18,7 @@
 #include "cli/cli_runner.h"
 #include "cli/json_check.h"
 #include "support/book_fixture.h"
+#include "support/env_scope.h"
 
 namespace {
 
@@ -1351,6 +1352,38 @@ TEST_F(CliTest, ImportFromVcardDirectories) {
     for (const CliCase& c : failures) Check(c);
     unsetenv("RUXELAB_VCARD_DIRS");
     unsetenv("RUXELAB_CONFIG_DIR");
+}
+#endif
+
+#ifdef RUXELAB_EDS_PLUGIN
+// A desktop address book that cannot be reached (here: a session bus that
+// is not there) fails the import with one line, and the book file is left
+// as it was: an existing one keeps its entries, a missing one is not made.
+TEST_F(CliTest, ImportFromAnUnreachableDesktopChangesNoFile) {
+    ruxel::test::EnvScope env;
+    env.Set("DBUS_SESSION_BUS_ADDRESS", std::string("unix:path=/nonexistent/bus"));
+    env.Unset("DISPLAY");
+    const std::string failure =
+        "cannot load the desktop address book: The open entry point of the address-book "
+        "provider reported failure; ruxelGetLastError gives the system error the provider left, "
+        "when it left one. (RUXEL_E_WAB_OPEN -11102)\n";
+    const CliCase cases[] = {
+        {"an existing book",
+         {},
+         {"import", "{book}", "--from", "desktop", "--plugin", RUXELAB_EDS_PLUGIN},
+         1,
+         {},
+         {"ruxelab: " + failure},
+         [](const Scene& s) { ExpectBook(s, kFourNames, 2); }},
+        {"a missing book",
+         {},
+         {"import", "{dir}/new.txt", "--from", "desktop", "--plugin", RUXELAB_EDS_PLUGIN},
+         1,
+         {},
+         {"ruxelab: " + failure},
+         [](const Scene& s) { EXPECT_FALSE(std::filesystem::exists(s.dir + "/new.txt")); }},
+    };
+    for (const CliCase& c : cases) Check(c);
 }
 #endif
 

@@ -13,4 +13,9 @@ if(TARGET test_cli)
     target_compile_definitions(test_cli PRIVATE
       RUXELAB_VCARD_PLUGIN="$<TARGET_FILE:ruxelab_vcard_dir>")
   endif()
+  if(TARGET ruxelab_eds)
+    add_dependencies(test_cli ruxelab_eds)
+    target_compile_definitions(test_cli PRIVATE
+      RUXELAB_EDS_PLUGIN="$<TARGET_FILE:ruxelab_eds>")
+  endif()
 endif()

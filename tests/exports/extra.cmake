@@ -82,6 +82,8 @@ if(WIN32)
               ${PROJECT_SOURCE_DIR}/include/ruxelab.h ${RUXELAB_MSVC_IMPLIB}
       VERBATIM)
     add_custom_target(msvc_caller ALL DEPENDS ${caller_exe})
+    # The import library is made in the top directory: order the targets.
+    add_dependencies(msvc_caller ruxelab_msvc_implib)
     add_test(NAME msvc_import_library COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${caller_exe})
   else()
     message(STATUS "clang or lld-link not found: the MSVC import library is not link-tested")

@@ -279,6 +279,36 @@ TEST(ReaderDifferential, RandomFilesReadAsTheOracleReadsThem) {
     }
 }
 
+// Lines of every length up to past two 64-byte halves, with one ':', ';',
+// NUL or CR at every place, after heads that end early, late or nowhere:
+// the line ends and separators found near the edges of the 16-byte blocks
+// and 64-byte halves the reader scans in, and at the end of the bytes.
+TEST(ReaderDifferential, SeparatorsAtEveryPlaceOfLinesUpTo140BytesReadAsTheOracleReadsThem) {
+    CodePageScope scope(CodePage::Utf8);
+    for (const char* head : {"ADR:", "N;CHARSET=UTF-8;X-A-LONG-PARAMETER-THAT-RUNS-ON=1:", ""}) {
+        for (std::size_t length = 1; length <= 140; ++length) {
+            std::string bytes = "ANUM:1\r\nBEGIN:VCARD\r\n";
+            for (const char stop : {':', ';', '\0', '\r'}) {
+                for (std::size_t at = 0; at < length; ++at) {
+                    std::string line(length, 'x');
+                    line[at] = stop;
+                    bytes += head + line + "\r\n";
+                }
+            }
+            bytes += "END:VCARD\r\nADR:;;a;b;c;d;";  // the last line without its end
+            const std::string what =
+                std::string("head \"") + head + "\", length " + std::to_string(length);
+            CardFile file;
+            file.OpenBytes(bytes);
+            ExpectSameLines(file, bytes, CodePage::Utf8, what);
+            if (HasFatalFailure()) return;
+            file.Rewind();
+            ExpectSameLoad(file, bytes, CodePage::Utf8, what);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 // Random records: fields empty, short, full to the last byte (no
 // terminator) or cut by a NUL, holding LFs, CRs, separators, percent signs
 // and bytes of any code page.

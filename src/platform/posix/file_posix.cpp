@@ -41,16 +41,22 @@ constexpr int kMaxTempNames = 100;
 int32_t Injected(FileOp op) { return CountFileOp(op); }
 
 // Opens name in directory dir (a PathWalk's: every path is walked first).
-int SysOpenAt(int dir, const char* name, int flags, mode_t mode = 0) {
-    if (const int32_t e = Injected(FileOp::Open)) {
-        errno = e;
-        return -1;
-    }
+// An open that the counting and the test hooks do not see: for a further
+// try of an open they already counted.
+int RawOpenAt(int dir, const char* name, int flags, mode_t mode = 0) {
     int fd;
     do {
         fd = ::openat(dir, name, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int SysOpenAt(int dir, const char* name, int flags, mode_t mode = 0) {
+    if (const int32_t e = Injected(FileOp::Open)) {
+        errno = e;
+        return -1;
+    }
+    return RawOpenAt(dir, name, flags, mode);
 }
 
 // Creates a new file of mode 0600 in dir whose name is the template name
@@ -270,18 +276,44 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
     // open: nothing may allocate (and throw) while the descriptor and its
     // lock are held here.
     PathWalk walk;
-    if (const int32_t e = walk.Walk(path, PathWalk::Last::Followed)) return e;
-    // The write test also asks whether the directory takes a replacement.
-    if (mode == FileMode::ReadWriteExclusive &&
-        ::faccessat(walk.dir(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        return errno;
-    }
     const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
     // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
-    // O_NOFOLLOW: a link put in place since the walk is refused (ELOOP).
+    // O_NOFOLLOW: a link in the last place is never followed by the system.
     const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    // Walks with the last component as it is, or followed when it is a
+    // link, and opens it; the write test also asks whether the directory
+    // takes a replacement. One open is counted (and may be failed by the
+    // test hooks) however many tries it takes.
+    bool counted = false;
+    const auto walkAndOpen = [&](PathWalk::Last last, int* fd) -> int32_t {
+        if (const int32_t e = walk.Walk(path, last)) return e;
+        if (mode == FileMode::ReadWriteExclusive &&
+            ::faccessat(walk.dir(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            return errno;
+        }
+        *fd = counted ? RawOpenAt(walk.dir(), walk.name(), flags)
+                      : SysOpenAt(walk.dir(), walk.name(), flags);
+        counted = true;
+        return 0;
+    };
+    // A plain read of a path without any link needs no walk at all. Else
+    // mostly the last component is no link, which the open itself tells; a
+    // link there (ELOOP) is followed by a second walk under the link rules,
+    // and one put in place since that walk is refused.
+    int fd = -1;
+    const bool plainRead = mode == FileMode::ReadShared || mode == FileMode::ReadExclusive;
+    if (plainRead) {
+        if (const int32_t e = Injected(FileOp::Open)) return e;
+        counted = true;
+        fd = OpenWithoutAnyLink(path, flags);
+    }
+    if (fd < 0) {
+        if (const int32_t e = walkAndOpen(PathWalk::Last::Kept, &fd)) return e;
+        if (fd < 0 && errno == ELOOP) {
+            if (const int32_t e = walkAndOpen(PathWalk::Last::Followed, &fd)) return e;
+        }
+    }
     const char* name = walk.name();
-    int fd = SysOpenAt(walk.dir(), name, flags);
     if (fd < 0 && errno == ENOENT && mode == FileMode::CreateIfMissing) {
         // Never create a file through a dangling symbolic link (O_EXCL also
         // refuses one put in place meanwhile).

@@ -2,7 +2,9 @@
 #include "platform/posix/path_walk.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,17 @@
 #include <utility>
 
 namespace ruxel::platform {
+
+int OpenWithoutAnyLink(const char* path, int flags) {
+    struct open_how how = {};
+    how.flags = static_cast<uint64_t>(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? -1 : static_cast<int>(fd);
+}
 
 namespace {
 
@@ -61,6 +74,34 @@ bool IsDots(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// The directory that holds the last component of path[0, size), opened in
+// one call when no link stands anywhere on the way to it (the kernel's
+// RESOLVE_NO_SYMLINKS), with *last set to where the last component starts.
+// -1 when that does not apply (a trailing "/", "." or "..", a path of one
+// component after "/") or the call fails for any reason (a link on the way,
+// a missing directory, a kernel without openat2): the caller then walks.
+int OpenDirectoryWithoutLinks(const char* path, std::size_t size, std::size_t* last) {
+    std::size_t slash = size;
+    while (slash > 0 && path[slash - 1] != '/') --slash;
+    const char* name = path + slash;
+    const std::size_t nameLength = size - slash;
+    if (nameLength == 0 ||
+        (name[0] == '.' && (nameLength == 1 || (nameLength == 2 && name[1] == '.')))) {
+        return -1;
+    }
+    char dir[PATH_MAX];
+    if (slash == 0) {
+        std::strcpy(dir, ".");
+    } else {
+        std::memcpy(dir, path, slash);
+        dir[slash] = '\0';
+    }
+    const int fd = OpenWithoutAnyLink(dir, kDirectoryFlags);
+    if (fd < 0) return -1;
+    *last = slash;
+    return fd;
+}
+
 }  // namespace
 
 PathWalk::~PathWalk() { Enter(-1); }
@@ -104,8 +145,18 @@ int32_t PathWalk::Walk(const char* path, Last last, bool createMissing) {
     if (length == sizeof rest_) return ENAMETOOLONG;
     std::memcpy(rest_, path, length);
     size_ = length;
-    Enter(OpenAt(AT_FDCWD, path[0] == '/' ? "/" : ".", kDirectoryFlags));
-    if (dir_ < 0) return errno;
+    // Most paths have no link on the way to their last component: then one
+    // call reaches its directory, and only the last component is walked.
+    std::size_t lastStart = 0;
+    const int direct =
+        last == Last::Directory ? -1 : OpenDirectoryWithoutLinks(rest_, size_, &lastStart);
+    if (direct >= 0) {
+        Enter(direct);
+        next_ = lastStart;
+    } else {
+        Enter(OpenAt(AT_FDCWD, path[0] == '/' ? "/" : ".", kDirectoryFlags));
+        if (dir_ < 0) return errno;
+    }
     int links = 0;
     for (;;) {
         while (next_ < size_ && rest_[next_] == '/') ++next_;

@@ -24,6 +24,13 @@
 
 namespace ruxel::platform {
 
+// Opens path (flags as for open, no O_CREAT) in one call when no link
+// stands anywhere in it, the last component included (the kernel's
+// RESOLVE_NO_SYMLINKS): what the walk below would reach, without it.
+// -1 for anything else (a link, a missing file, a kernel without openat2);
+// the caller then walks, which gives the precise answer.
+int OpenWithoutAnyLink(const char* path, int flags);
+
 class PathWalk {
  public:
     // What the walk does with the last component of the path.

@@ -3,11 +3,12 @@
 # session bus (dbus-run-session) with a temporary HOME and XDG directories
 # inside it, the server's registry and address-book factory started on
 # demand by the bus, contacts stored by seed_contacts through the client
-# library, then the import test run against them. A server that cannot be
-# started fails the test. Every step is bounded in time; the server's
+# library, then the import tests run against them (the library's own, and
+# the ruxelab program's when it is built). A server that cannot be started
+# fails the test. Every step is bounded in time; the server's
 # processes are ended by their ids when the session is over.
 #
-# Usage: eds_server_test.sh SEED_PROGRAM IMPORT_TEST_PROGRAM
+# Usage: eds_server_test.sh SEED_PROGRAM IMPORT_TEST_PROGRAM...
 set -euo pipefail
 
 fail() {
@@ -17,7 +18,9 @@ fail() {
 
 if [ "${1:-}" = "--inside" ]; then
     # Inside the session: note the server's processes, then seed and import.
-    pids_file=$2 seed=$3 import=$4
+    pids_file=$2 seed=$3
+    shift 3
+    tests=("$@")
     # The process that owns a bus name, or nothing.
     pid_of() {
         timeout 10 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
@@ -42,27 +45,37 @@ if [ "${1:-}" = "--inside" ]; then
     trap on_exit EXIT
     # Under the sanitizers: the helper is not under test and GLib's D-Bus
     # threads in it keep blocks that LeakSanitizer reports, so it runs
-    # without leak checking; the import test keeps it, with full stacks so
-    # that the suppressions name only the client library's own losses.
+    # without leak checking; the import tests (and the program they run)
+    # keep it, with full stacks so that the suppressions name only the
+    # client library's own losses; the program's stderr is checked, so the
+    # list of suppressions used is not printed.
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 60 "$seed" ||
         fail "the server did not start or refused the contacts (seed_contacts exit $?)"
     note_pids
+    # An absolute path: the program the tests run works in a directory of
+    # its own.
+    suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp
     run_import() {
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
-            LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-            timeout 120 "$import" --gtest_color=no "$@"
+            LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+            timeout 120 "$@" --gtest_color=no
     }
-    run_import --gtest_filter='-StoppedServer.*' || fail "the import test failed (exit $?)"
-    # Then with the address-book factory stopped (SIGSTOP), which the test
+    for test in "${tests[@]}"; do
+        run_import "$test" --gtest_filter='-StoppedServer*' || fail "${test##*/} failed (exit $?)"
+    done
+    # Then with the address-book factory stopped (SIGSTOP), which each test
     # itself stops and lets go on; every wait for the server is cut to 2 s.
     factory=$(pid_of org.gnome.evolution.dataserver.AddressBook10)
     [ -n "$factory" ] || fail "the address-book factory is not on the bus"
-    RUXELAB_EDS_TIMEOUT=2 RUXELAB_TEST_EDS_FACTORY_PID=$factory run_import \
-        --gtest_filter='StoppedServer.*'
-    exit $?
+    for test in "${tests[@]}"; do
+        RUXELAB_EDS_TIMEOUT=2 RUXELAB_TEST_EDS_FACTORY_PID=$factory run_import "$test" \
+            --gtest_filter='StoppedServer*' || fail "${test##*/}, server stopped, failed (exit $?)"
+    done
+    exit 0
 fi
 
-seed=$1 import=$2
+[ $# -ge 2 ] || fail "usage: eds_server_test.sh SEED_PROGRAM IMPORT_TEST_PROGRAM..."
+seed=$1
 for server in /usr/libexec/evolution-source-registry /usr/libexec/evolution-addressbook-factory; do
     [ -x "$server" ] || fail "$server is missing: install evolution-data-server (scripts/install-deps.sh)"
 done
@@ -100,7 +113,7 @@ unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
 
 start=$(date +%s%N)
 status=0
-timeout -k 10 240 dbus-run-session -- bash "$0" --inside "$pids_file" "$seed" "$import" || status=$?
+timeout -k 10 240 dbus-run-session -- bash "$0" --inside "$pids_file" "$@" || status=$?
 elapsed=$((($(date +%s%N) - start) / 1000000))
 echo "eds_server_test: session, server start, seeding and import took ${elapsed} ms"
 [ "$status" -eq 0 ] || fail "exit status $status"

@@ -3,8 +3,6 @@
 // through the plug-in, and the book holds every contact and list the server
 // holds, field by field.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <string>
@@ -12,15 +10,19 @@
 
 #include "book/addr_book.h"
 #include "eds_harness.h"
+#include "server/stopped_process.h"
 #include "support/book_fixture.h"
 
 namespace {
 
+using edstest::FactoryPid;
 using edstest::GroupTitles;
 using edstest::LoadAll;
 using edstest::MemberNames;
 using edstest::PluginSetting;
+using edstest::SecondsSince;
 using edstest::ShownNames;
+using edstest::StoppedProcess;
 using edstest::View;
 using ruxel::test::BookHandle;
 
@@ -150,31 +152,14 @@ TEST(ServerImport, APickByStableIdentifiersIsHandedToTheNextDialog) {
     EXPECT_EQ(ruxelExitWAB(session), RUXEL_OK);
 }
 
-// Stops a process (SIGSTOP) for the life of the object.
-class StoppedProcess {
- public:
-    explicit StoppedProcess(pid_t pid) : pid_(pid) { EXPECT_EQ(kill(pid_, SIGSTOP), 0); }
-    ~StoppedProcess() { kill(pid_, SIGCONT); }
-    StoppedProcess(const StoppedProcess&) = delete;
-    StoppedProcess& operator=(const StoppedProcess&) = delete;
-
- private:
-    pid_t pid_;
-};
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Run by eds_server_test.sh with the address-book factory's process id and
 // a time limit of 2 s for each wait for the server. A stopped server is no
 // empty address book: the load fails, on a new connection as the provider
 // that cannot be opened, on an open one at its contents table, each within
 // the time limit; once the server goes on, the contacts are back.
 TEST(StoppedServer, ALoadFailsWithinTheTimeLimitInsteadOfGivingAnEmptyBook) {
-    const char* factory = std::getenv("RUXELAB_TEST_EDS_FACTORY_PID");
-    ASSERT_TRUE(factory != nullptr && std::atoi(factory) > 0)
-        << "RUXELAB_TEST_EDS_FACTORY_PID names no process";
+    const pid_t factory = FactoryPid();
+    ASSERT_GT(factory, 0) << "RUXELAB_TEST_EDS_FACTORY_PID names no process";
     constexpr double kLimit = 2;  // RUXELAB_EDS_TIMEOUT of the script
     constexpr double kSlack = 8;
     PluginSetting setting;
@@ -185,7 +170,8 @@ TEST(StoppedServer, ALoadFailsWithinTheTimeLimitInsteadOfGivingAnEmptyBook) {
     const std::vector<std::string> contacts = ShownNames(opened);
     ASSERT_FALSE(contacts.empty());
     {
-        StoppedProcess stopped(static_cast<pid_t>(std::atoi(factory)));
+        StoppedProcess stopped(factory);
+        ASSERT_TRUE(stopped.stopped());
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ruxelLoadWAB(session, opened), RUXEL_E_WAB_SEEK);
         EXPECT_EQ(opened.get()->AddrCount, 0u);

@@ -156,9 +156,10 @@ void CheckDocument(std::string_view bytes, const IniDocument& first, const std::
     }
     const IniDocument reread = IniDocument::Parse(doc.Compose(), cp);
     for (std::size_t i = 0; i < probes.size(); ++i) {
-        if (set[i])
+        if (set[i]) {
             Require(reread.Get(probes[i].first, probes[i].second) == set[i],
                     "a set key reads back");
+        }
     }
 
     // Each removal takes away the first occurrence; repeated, they leave

@@ -74,7 +74,7 @@ run_target() {
     if [ -f "fuzz/$t.dict" ]; then args+=(-dict="fuzz/$t.dict"); fi
     # The settings target checks each input many times over (two code pages,
     # every lookup, the patch, the rewrites), so its time grows with the
-    # size of the file (inputs of 8 KB and more took 20 times as long as
+    # size of the file (inputs of 8 KB and more take 18 times as long as
     # inputs under 1 KB): it is fed files of up to 4 KB. Its larger seeds
     # count cut to that; the corpus replay runs them whole.
     if [ "$t" = settings ]; then args+=(-max_len=4096); fi

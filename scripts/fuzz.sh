@@ -19,6 +19,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 build=${FUZZ_BUILD:-build-fuzz}
+# Findings go below the build directory, given from the root or absolute.
+case $build in
+    /*) build_abs=$build ;;
+    *) build_abs=$root/$build ;;
+esac
 jobs=${FUZZ_JOBS:-1}
 
 targets=()
@@ -66,7 +71,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_target() {
     local t=$1
     local corpus="$work/corpus/$t"
-    local findings="$root/$build/findings/$t"
+    local findings="$build_abs/findings/$t"
     mkdir -p "$corpus" "$findings"
     cp -r "fuzz/corpus/$t/." "$corpus/"
     local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1

@@ -3,9 +3,9 @@
 // reads the same keys; keys set and removed read back so; the streamed
 // lookup reads what the whole document reads, and the patch of a file gives
 // exactly the file that the document composes after the same writes. On
-// disk: the
-// select-dial list read from it, written back with a destination and a
-// count, reads back the same, and the rewrite leaves every other key alone.
+// disk (for one input in four): the select-dial list read from it, written
+// back with a destination and a count, reads back the same, and the rewrite
+// leaves every other key alone.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -52,25 +53,6 @@ std::vector<std::pair<std::string, std::string>> Probes(std::string_view bytes) 
 // Files up to this size get the repeated removals (quadratic in the lines).
 constexpr std::size_t kMostRepeatedBytes = 2048;
 
-// Removes the key (or its whole section) until it no longer reads, writing
-// and parsing the file after each step; false when that does not end.
-bool RemovedByRepeating(const std::string& start, const std::string& section,
-                        const std::string& key, ruxel::platform::CodePage cp, bool wholeSection) {
-    IniDocument doc = IniDocument::Parse(start, cp);
-    const std::size_t lines =
-        static_cast<std::size_t>(std::count(start.begin(), start.end(), '\n'));
-    for (std::size_t round = 0; round <= lines + 1; ++round) {
-        if (!doc.Get(section, key).has_value()) return true;
-        if (wholeSection) {
-            doc.RemoveSection(section);
-        } else {
-            doc.RemoveKey(section, key);
-        }
-        doc = IniDocument::Parse(doc.Compose(), cp);
-    }
-    return false;
-}
-
 // The lookup fed the file as the file layer hands it out: pieces between
 // LFs, without the LF and a CR just before it.
 std::optional<std::string> Streamed(std::string_view bytes, const std::string& section,
@@ -86,6 +68,25 @@ std::optional<std::string> Streamed(std::string_view bytes, const std::string& s
         bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
     }
     return finder.Value();
+}
+
+// Removes the key (or its whole section) from a document until it no longer
+// reads; false when that takes more steps than the file has lines. The
+// document is written and parsed again after the 2nd, 4th, 8th... step, so
+// that duplicates go from parsed files too (after every step, a file of many
+// duplicates would cost the square of its size).
+bool RemovedByRepeating(IniDocument& doc, std::size_t lines, const std::string& section,
+                        const std::string& key, ruxel::platform::CodePage cp, bool wholeSection) {
+    for (std::size_t step = 1; step <= lines + 1; ++step) {
+        if (!doc.Get(section, key).has_value()) return true;
+        if (wholeSection) {
+            doc.RemoveSection(section);
+        } else {
+            doc.RemoveKey(section, key);
+        }
+        if ((step & (step - 1)) == 0 && step > 1) doc = IniDocument::Parse(doc.Compose(), cp);
+    }
+    return false;
 }
 
 // Writes drawn from the probes and the input: sets, removals of keys and of
@@ -109,8 +110,9 @@ IniChanges DrawnChanges(std::string_view bytes,
     return changes;
 }
 
-void CheckPatch(std::string_view bytes, const IniChanges& changes, ruxel::platform::CodePage cp) {
-    IniDocument model = IniDocument::Parse(bytes, cp);
+void CheckPatch(std::string_view bytes, const IniDocument& parsed, const IniChanges& changes,
+                ruxel::platform::CodePage cp) {
+    IniDocument model = parsed;
     changes.ApplyTo(model);
     const std::string expected = model.Compose();
     const IniPatch patch(bytes, changes, cp);
@@ -121,10 +123,10 @@ void CheckPatch(std::string_view bytes, const IniChanges& changes, ruxel::platfo
     Require(patch.MayChange() || patched == bytes, "an unchanged file is known as such");
 }
 
-void CheckDocument(std::string_view bytes, ruxel::platform::CodePage cp) {
-    const IniDocument first = IniDocument::Parse(bytes, cp);
-    const std::string composed = first.Compose();
-    IniDocument second = IniDocument::Parse(composed, cp);
+// first is the input parsed, composed what it writes.
+void CheckDocument(std::string_view bytes, const IniDocument& first, const std::string& composed,
+                   ruxel::platform::CodePage cp) {
+    const IniDocument second = IniDocument::Parse(composed, cp);
     Require(second.Compose() == composed, "a written file is a fixed point");
     const auto probes = Probes(bytes);
     for (const auto& [section, key] : probes) {
@@ -132,31 +134,72 @@ void CheckDocument(std::string_view bytes, ruxel::platform::CodePage cp) {
         Require(Streamed(bytes, section, key, cp) == first.Get(section, key),
                 "the streamed lookup reads what the document reads");
     }
-    CheckPatch(bytes, DrawnChanges(bytes, probes), cp);
+    CheckPatch(bytes, first, DrawnChanges(bytes, probes), cp);
 
-    // A key set to a value from the input reads back after a rewrite; a
-    // removed key and a removed section read as missing.
+    // Every probe set, one after the other, to a value from the input: each
+    // reads so at once and after a rewrite. (The probes share the value, so
+    // a later probe of the same names leaves an earlier one's value as it
+    // was.) The library's keys differ from one another: only the input's
+    // own probe, the last, can meet a key that an earlier one set.
     const std::string value(ruxel::GetField(bytes, '\n', 2));
-    for (const auto& [section, key] : probes) {
-        IniDocument doc = IniDocument::Parse(composed, cp);
+    IniDocument doc = second;
+    std::vector<std::optional<std::string>> set(probes.size());
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        const auto& [section, key] = probes[i];
         const std::string_view s = IniDocument::Trim(section);
         const std::string_view k = IniDocument::Trim(key);
         const bool valid = IniDocument::ValidSectionName(s, cp) && IniDocument::ValidKeyName(k, cp);
         Require(doc.Set(section, key, value) == valid, "names the file can hold are set");
         if (!valid) continue;
-        const std::optional<std::string> set = doc.Get(section, key);
-        Require(set.has_value(), "a set key is there");
-        IniDocument reread = IniDocument::Parse(doc.Compose(), cp);
-        Require(reread.Get(section, key) == set, "a set key reads back");
-        // Each removal takes away the first occurrence; repeated, they leave
-        // none, whatever duplicates the file holds. (Each round parses the
-        // whole file again: only for files of ordinary size.)
-        if (composed.size() > kMostRepeatedBytes) continue;
-        Require(RemovedByRepeating(reread.Compose(), section, key, cp, false),
+        set[i] = doc.Get(section, key);
+        Require(set[i].has_value(), "a set key is there");
+    }
+    const IniDocument reread = IniDocument::Parse(doc.Compose(), cp);
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        if (set[i]) {
+            Require(reread.Get(probes[i].first, probes[i].second) == set[i],
+                    "a set key reads back");
+        }
+    }
+
+    // Each removal takes away the first occurrence; repeated, they leave
+    // none, whatever duplicates the file holds, and the file then written
+    // holds none for the streamed lookup either. The probes' keys go first,
+    // one probe after the other, then their sections, each set again first.
+    // (Only for files of ordinary size: each step looks the key up from the
+    // start of its section.)
+    if (composed.size() > kMostRepeatedBytes) return;
+    const std::string rewritten = reread.Compose();
+    // One line more for each key set again.
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(rewritten.begin(), rewritten.end(), '\n')) +
+        probes.size();
+    IniDocument removed = reread;
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        if (set[i]) {
+            Require(
+                RemovedByRepeating(removed, lines, probes[i].first, probes[i].second, cp, false),
                 "removed keys are gone");
-        reread.Set(section, key, "v");
-        Require(RemovedByRepeating(reread.Compose(), section, key, cp, true),
+        }
+    }
+    // Removing a key uncovers no other key: the file is looked at once.
+    const std::string withoutKeys = removed.Compose();
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        if (set[i]) {
+            Require(!Streamed(withoutKeys, probes[i].first, probes[i].second, cp).has_value(),
+                    "removed keys are gone from the file");
+        }
+    }
+    // Removing a section uncovers the next one of its name, which may hold
+    // an earlier probe's key: each probe's file is looked at at once.
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        if (!set[i]) continue;
+        const auto& [section, key] = probes[i];
+        removed.Set(section, key, "v");
+        Require(RemovedByRepeating(removed, lines, section, key, cp, true),
                 "removed sections are gone");
+        Require(!Streamed(removed.Compose(), section, key, cp).has_value(),
+                "removed sections are gone from the file");
     }
 }
 
@@ -167,7 +210,9 @@ void ProfileWrite(IniDocument& doc, std::string_view section, std::string_view k
     doc.Write(section, &key, &value);
 }
 
-void CheckFile(std::string_view bytes) {
+// first is the input parsed under the code page of the process, composed
+// what it writes.
+void CheckFile(std::string_view bytes, const IniDocument& first, const std::string& composed) {
     const Scratch& scratch = Scratch::Get();
     const std::string path = scratch.Path("ruxst04a.ini");
     ruxelSetSettingFile(path.c_str());
@@ -203,8 +248,7 @@ void CheckFile(std::string_view bytes) {
     // The same writes made one by one on the file as it was, as the profile
     // functions make them: the saved file is exactly that (or, when nothing
     // changed, the file as it was).
-    const ruxel::platform::CodePage cp = ruxel::platform::SystemCodePage();
-    IniDocument model = IniDocument::Parse(bytes, cp);
+    IniDocument model = first;
     std::string list;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) list += ';';
@@ -224,7 +268,7 @@ void CheckFile(std::string_view bytes) {
     const std::string after = scratch.Take(path);
     const std::string expected = model.Compose();
     if (after != expected) {
-        Require(after == bytes && IniDocument::Parse(bytes, cp).Compose() == expected,
+        Require(after == bytes && composed == expected,
                 "the saved file is the writes made one by one");
     }
 
@@ -249,15 +293,29 @@ void CheckFile(std::string_view bytes) {
     Require(settings.ReadValue("1", "FAX", 64) == "0301 555", "the fax number reads back");
 }
 
+// The round trip through the file layer (the file opened, locked and
+// replaced several times) costs about as much as all the checks in memory,
+// and more for small files: it runs for one input in four, those whose bytes
+// add up to a multiple of four, so that a change of any byte can move an
+// input in or out.
+bool OnDisk(std::string_view bytes) {
+    unsigned sum = 0;
+    for (const char c : bytes) sum += static_cast<unsigned char>(c);
+    return sum % 4 == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const bool onDisk = OnDisk(bytes);
     for (ruxel::platform::CodePage cp :
          {ruxel::platform::CodePage::Utf8, ruxel::platform::CodePage::ShiftJis}) {
         ruxel::platform::OverrideCodePage(cp);
-        CheckDocument(bytes, cp);
-        CheckFile(bytes);
+        const IniDocument first = IniDocument::Parse(bytes, cp);
+        const std::string composed = first.Compose();
+        CheckDocument(bytes, first, composed, cp);
+        if (onDisk) CheckFile(bytes, first, composed);
     }
     ruxel::platform::ClearCodePageOverride();
     return 0;

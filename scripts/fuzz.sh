@@ -19,6 +19,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 build=${FUZZ_BUILD:-build-fuzz}
+# Findings go below the build directory, given from the root or absolute.
+case $build in
+    /*) build_abs=$build ;;
+    *) build_abs=$root/$build ;;
+esac
 jobs=${FUZZ_JOBS:-1}
 
 targets=()
@@ -66,12 +71,18 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_target() {
     local t=$1
     local corpus="$work/corpus/$t"
-    local findings="$root/$build/findings/$t"
+    local findings="$build_abs/findings/$t"
     mkdir -p "$corpus" "$findings"
     cp -r "fuzz/corpus/$t/." "$corpus/"
     local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$findings/")
     if [ -f "fuzz/$t.dict" ]; then args+=(-dict="fuzz/$t.dict"); fi
+    # The settings target checks each input many times over (two code pages,
+    # every lookup, the patch, the rewrites), so its time grows with the
+    # size of the file (inputs of 8 KB and more take 18 times as long as
+    # inputs under 1 KB): it is fed files of up to 4 KB. Its larger seeds
+    # count cut to that; the corpus replay runs them whole.
+    if [ "$t" = settings ]; then args+=(-max_len=4096); fi
     local log="$work/$t.log"
     local rc=0
     "$build/fuzz/fuzz_$t" "${args[@]}" "$corpus" >"$log" 2>&1 || rc=$?

@@ -246,6 +246,17 @@ class CardFile {
     // (colons, semicolons, NULs).
     static std::size_t SplitBufferedLonger(std::string_view at, uint64_t colons,
                                            uint64_t semicolons, uint64_t nuls, Line& out);
+    // ReadCardBody's reader; with PassOthers, lines starting with a letter
+    // that starts none of the names it stores are passed over unsplit
+    // (cards of other programs, where such lines are many).
+    template <bool PassOthers>
+    int32_t ReadCardLines(AddrData& record);
+    // Passes over the lines lying whole in the bytes at hand whose first
+    // byte is none of the capital letters in starts (bit k for 'A' + k):
+    // no property name a reader looks at begins with them, so they are
+    // not split. Stops at the first other line, and where the bytes at
+    // hand end.
+    inline void PassLinesNotStartingWith(uint32_t starts);
     // NextLine's other way: the line read by the file layer, then split.
     int32_t ReadAndSplitLine(Line& out);
     // Splits one line read by the file layer.

@@ -79,7 +79,45 @@ inline uint64_t StopMask(const char* p, std::size_t n) {
     return mask;
 }
 
+// Offset of the first LF in the n bytes at p, or n when there is none:
+// mostly in the first 64 bytes, found with 16-byte compares.
+inline std::size_t LineEnd(const char* p, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; i < 64 && i + 16 <= n; i += 16) {
+        const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), newline)));
+        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    const void* lf = std::memchr(p + i, '\n', n - i);
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : n;
+}
+
+// The set of first letters of the given property names (capital letters),
+// bit k for 'A' + k, for PassLinesNotStartingWith.
+template <std::size_t Count>
+constexpr uint32_t FirstLetters(const char* const (&names)[Count]) {
+    uint32_t bits = 0;
+    for (const char* name : names) bits |= uint32_t{1} << (name[0] - 'A');
+    return bits;
+}
+
 }  // namespace line_split
+
+inline void CardFile::PassLinesNotStartingWith(uint32_t starts) {
+    if (IsOpen == 0 || file_.IsWriting()) return;
+    for (;;) {
+        const std::string_view at = file_.Buffered();
+        if (at.empty()) return;
+        const unsigned letter = static_cast<unsigned char>(at[0]) - unsigned{'A'};
+        if (letter < 26 && ((starts >> letter) & 1u) != 0) return;
+        const std::size_t lf = line_split::LineEnd(at.data(), at.size());
+        if (lf == at.size()) return;
+        file_.Advance(lf + 1);
+    }
+}
 
 #if defined(__SSE2__)
 // The split of a line that lies whole in the first 64 bytes at hand (128:

@@ -87,8 +87,8 @@ struct AddressMarkers {
     }
 };
 
-// The type bits of the heads this library writes, without a search; any
-// other head is searched word by word.
+// The type bits of the heads this library and other programs write most,
+// without a search; any other head is searched word by word.
 uint32_t TypesOfHead(std::string_view head, platform::CodePage cp) {
     using namespace type_bits;
     switch (head.size()) {
@@ -98,6 +98,10 @@ uint32_t TypesOfHead(std::string_view head, platform::CodePage cp) {
         case 7:
             if (head == "TEL;FAX") return kFax;
             break;
+        case 12:
+            if (head == "TEL;WORK;FAX") return kWork | kFax;
+            if (head == "TEL;HOME;FAX") return kHome | kFax;
+            break;
         case 8:
             if (head == "TEL;CELL") return kCell;
             if (head == "ADR;WORK") return kWork;
@@ -105,6 +109,11 @@ uint32_t TypesOfHead(std::string_view head, platform::CodePage cp) {
         case 14:
             if (head == "TEL;WORK;VOICE") return kWork | kVoice;
             if (head == "TEL;HOME;VOICE") return kHome | kVoice;
+            break;
+        case 22:
+            // As other programs export their addresses.
+            if (head == "ADR;WORK;CHARSET=UTF-8") return kWork;
+            if (head == "ADR;HOME;CHARSET=UTF-8") return kHome;
             break;
         default:
             break;
@@ -153,8 +162,10 @@ class CardStore {
 // The first Count components of a line's value: from the semicolons the
 // split found when it has them, else searched.
 template <std::size_t Count>
-void Components(const std::string_view value, bool scanned, const uint32_t* semicolons,
-                uint32_t semicolonCount, platform::CodePage cp, std::string_view (&parts)[Count]) {
+[[gnu::always_inline]] inline void Components(const std::string_view value, bool scanned,
+                                              const uint32_t* semicolons, uint32_t semicolonCount,
+                                              platform::CodePage cp,
+                                              std::string_view (&parts)[Count]) {
     if (!scanned) {
         SplitComponents(value, cp, parts);
         return;
@@ -221,15 +232,25 @@ void CardFile::StoreAddress(std::string_view value, AddrData& record, platform::
                cp);
 }
 
-int32_t CardFile::ReadCardBody(AddrData& record) {
+int32_t CardFile::ReadCardBody(AddrData& record) { return ReadCardLines<false>(record); }
+
+template <bool PassOthers>
+int32_t CardFile::ReadCardLines(AddrData& record) {
     using namespace type_bits;
     static_assert(kSemicolons >= 7, "ADR has seven components");
     const platform::CodePage cp = cp_;
     record.SendMode = RUXEL_SEND_FAX;
     AddressMarkers markers;
     CardStore store(record, cp);
+    // The first letters of every name handled below: other lines may be
+    // passed over unsplit.
+    static constexpr const char* kNames[] = {"N",   "ORG", "TITLE", "TEL", "EMAIL",
+                                             "ADR", "NDV", "SEND",  "END", "LONGCALL"};
+    static constexpr uint32_t kStarts = line_split::FirstLetters(kNames);
     Line line;
-    while (NextLine(line) == RUXEL_OK) {
+    for (;;) {
+        if constexpr (PassOthers) PassLinesNotStartingWith(kStarts);
+        if (NextLine(line) != RUXEL_OK) break;
         const std::string_view name = line.name;
         const std::string_view value = line.value;
         // Without the split's word on it, a value may hold a NUL.
@@ -338,7 +359,9 @@ int32_t CardFile::LoadCard(const char* path, AddrData& record) {
     if (Open(path, OpenMode::ReadShared) != RUXEL_OK) return RUXEL_E_FILE_OPEN;
     int32_t error = 0;
     try {
-        if (SkipToBegin("VCARD")) ReadCardBody(record);
+        // Cards of other programs hold lines the record has no field for
+        // (FN, VERSION, REV, the rest of a folded NOTE): passed over.
+        if (SkipToBegin("VCARD")) ReadCardLines<true>(record);
         error = file_.ReadError();
     } catch (const std::bad_alloc&) {
         error = platform::kNoMemoryError;

@@ -88,13 +88,15 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
 
 bool IniDocument::ValidSectionName(std::string_view name, platform::CodePage cp) {
     return name == Trim(name) && !HasLineEnd(name) &&
-           FindChar(name, ']', cp) == std::string_view::npos;
+           FindChar(name, ']', cp) == std::string_view::npos &&
+           ini::EndsWithWholeCharacter(name, cp);
 }
 
 bool IniDocument::ValidKeyName(std::string_view name, platform::CodePage cp) {
     return !name.empty() && name == Trim(name) && !HasLineEnd(name) && name.front() != ';' &&
            name.front() != '#' && name.front() != '[' &&
-           FindChar(name, '=', cp) == std::string_view::npos;
+           FindChar(name, '=', cp) == std::string_view::npos &&
+           ini::EndsWithWholeCharacter(name, cp);
 }
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {

@@ -41,6 +41,10 @@ namespace ruxel {
 class IniDocument {
  public:
     explicit IniDocument(platform::CodePage cp);
+    // A copy is a document of its own (sections are found by position, not
+    // by pointer).
+    IniDocument(const IniDocument&) = default;
+    IniDocument& operator=(const IniDocument&) = default;
     IniDocument(IniDocument&&) = default;
     IniDocument& operator=(IniDocument&&) = default;
     ~IniDocument() = default;
@@ -72,11 +76,13 @@ class IniDocument {
     std::string Compose() const;
 
     // A section name reads back as itself when it holds no line end and no
-    // "]" and has no blanks at either end (blanks are trimmed away first by
-    // every operation, as the profile functions do).
+    // "]", has no blanks at either end (blanks are trimmed away first by
+    // every operation, as the profile functions do) and does not end in a
+    // lead byte without its trail byte (which would take the "]" after it).
     static bool ValidSectionName(std::string_view trimmedName, platform::CodePage cp);
     // A key name must also be non-empty, hold no "=" and not begin like a
-    // comment or a section line.
+    // comment or a section line (nor end in a cut character, which would
+    // take the "=").
     static bool ValidKeyName(std::string_view trimmedName, platform::CodePage cp);
 
     // Names with blanks removed from both ends.

@@ -31,6 +31,15 @@ std::size_t FindChar(std::string_view text, char c, platform::CodePage cp) {
     return std::string_view::npos;
 }
 
+bool EndsWithWholeCharacter(std::string_view text, platform::CodePage cp) {
+    if (cp == platform::CodePage::Utf8 || cp == platform::CodePage::SingleByte) return true;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        pos += platform::CharLength(cp, static_cast<unsigned char>(text[pos]));
+    }
+    return pos == text.size();
+}
+
 bool HasLineEnd(std::string_view text) {
     return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos;
 }

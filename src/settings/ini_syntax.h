@@ -24,6 +24,10 @@ std::size_t CharAt(std::string_view text, std::size_t pos, platform::CodePage cp
 // Position of the first character c (an ASCII byte) of text, or npos.
 std::size_t FindChar(std::string_view text, char c, platform::CodePage cp);
 bool HasLineEnd(std::string_view text);
+// False when the last character of text is cut: a lead byte of a double-byte
+// code page without its trail byte, which would take the byte written after
+// the text (an "=" or a "]") as its own.
+bool EndsWithWholeCharacter(std::string_view text, platform::CodePage cp);
 
 // The section name of a header line ("[name]" after optional blanks,
 // trimmed), or nothing when the line is not a header.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -125,8 +126,13 @@ class TextMaker {
                                              "TEL;CELL",
                                              "ADR;HOME",
                                              "ADR;POSTAL",
-                                             "EMAIL;PREF;INTERNET"};
-        if (Pick(12) != 0) out += kNames[Pick(30)];
+                                             "EMAIL;PREF;INTERNET",
+                                             "TEL;WORK;FAX",
+                                             "TEL;HOME;FAX",
+                                             "ADR;WORK;CHARSET=UTF-8",
+                                             "ADR;HOME;CHARSET=UTF-8",
+                                             "NOTE;ENCODING=QUOTED-PRINTABLE"};
+        if (Pick(12) != 0) out += kNames[Pick(static_cast<int>(std::size(kNames)))];
         if (Pick(3) == 0) {
             out += ';';
             Value(out);
@@ -247,6 +253,8 @@ TEST(ReaderDifferential, RandomFilesReadAsTheOracleReadsThem) {
         // Every 50th file goes through a real file, some of them larger than
         // the read buffer so that lines span two reads.
         const bool onDisk = i % 50 == 0;
+        // The stand-alone import of every fifth file (its first card).
+        const bool imported = i % 5 == 0;
         TextMaker maker(seed);
         const std::string bytes = maker.File(onDisk && i % 100 == 0 ? 200000 : 0);
         const std::string what = Which(cp, seed);
@@ -263,8 +271,8 @@ TEST(ReaderDifferential, RandomFilesReadAsTheOracleReadsThem) {
         ExpectSameLoad(file, bytes, cp, what);
         if (HasFatalFailure()) return;
         file.CloseIfOpen();
-        if (onDisk) {
-            // The stand-alone import: the first card only.
+        if (imported) {
+            if (!onDisk) WriteBytes(path, bytes);
             oracle::Reader reader(bytes, cp);
             AddrData expected;
             std::memset(&expected, 0, sizeof expected);

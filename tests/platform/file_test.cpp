@@ -95,6 +95,37 @@ TEST(FileRead, CrLfSplitAcrossTheReadBuffer) {
     EXPECT_EQ(AllLines(f), (std::vector<std::string>{first, "b"}));
 }
 
+#ifndef _WIN32
+// What a file holds when it is read counts, not its size at the open (which
+// fstat told): grown by a byte, by more than a read buffer, or cut short.
+TEST(FileRead, FileChangedSinceTheOpenIsReadAsItIsNow) {
+    const std::string start = "one\r\ntwo\r\n";
+    const std::string bigLine(200 * 1024, 'z');
+    const struct {
+        const char* what;
+        std::string now;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one byte more", start + "3", {"one", "two", "3"}},
+        {"a long line more", start + bigLine + "\nend", {"one", "two", bigLine, "end"}},
+        {"cut short", "on", {"on"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "f", start);
+        File f;
+        ASSERT_EQ(f.Open((dir / "f").c_str(), FileMode::ReadShared), 0);
+        WriteBytes(dir / "f", c.now);  // the same file, rewritten in place
+        EXPECT_EQ(AllLines(f), c.lines);
+        EXPECT_EQ(f.ReadError(), 0);
+        // Read again from the start, as the rest of the file was.
+        EXPECT_EQ(f.Rewind(), 0);
+        EXPECT_EQ(AllLines(f), c.lines);
+    }
+}
+#endif
+
 TEST(FileRead, ReadAllAndRewind) {
     TempDir dir;
     WriteBytes(dir / "f", "one\r\ntwo\r\n");

@@ -212,6 +212,22 @@ TEST(IniCodePage, TrailBytesAreNeitherBracketsNorLetters) {
     EXPECT_FALSE(IniDocument::ValidSectionName(bracket, CodePage::Utf8));
 }
 
+TEST(IniCodePage, NamesEndingInALeadByteAreRefused) {
+    // 0xFA is a Shift-JIS lead byte: written before "=" or "]" it would take
+    // that byte as its trail byte, and the key or header would not read back.
+    IniDocument doc = Doc("[s]\r\n", CodePage::ShiftJis);
+    EXPECT_FALSE(doc.Set("s", "Z\xFA", "v"));
+    EXPECT_FALSE(doc.Set("t\xFA", "k", "v"));
+    EXPECT_EQ(doc.Compose(), "[s]\r\n");
+    // A whole double-byte character at the end is fine, and in UTF-8 the
+    // byte is a character of its own.
+    EXPECT_TRUE(doc.Set("s", "Z\xFA\x40", "v"));
+    EXPECT_EQ(Doc(doc.Compose(), CodePage::ShiftJis).Get("s", "Z\xFA\x40"), "v");
+    IniDocument utf8 = Doc("", CodePage::Utf8);
+    EXPECT_TRUE(utf8.Set("t\xFA", "Z\xFA", "v"));
+    EXPECT_EQ(Doc(utf8.Compose(), CodePage::Utf8).Get("t\xFA", "Z\xFA"), "v");
+}
+
 TEST(IniChanges, OneRewriteGivesWhatKeyByKeyWritesGive) {
     const std::string start =
         "[DIALLIST]\r\nLIST=1\r\nNum=5\r\n[1]\r\nNAME=Old\r\nEMAIL=old@x\r\n[3]\r\nNAME=C\r\n";

@@ -270,48 +270,34 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 // ---- File ---------------------------------------------------------------------
 
-int32_t File::OpenForReading(const char* path, FileMode mode) {
-    // Every link of the path, the last component's too, is followed by the
-    // walk under the link rules, never by the system. Walked before the
-    // open: nothing may allocate (and throw) while the descriptor and its
-    // lock are held here.
+namespace {
+
+// OpenForReading's open of path by the walk under the link rules, with the
+// open flags given: 0 with fd the descriptor, or the errno of the refusal.
+// counted: the open was counted already (and may not be failed again).
+int32_t OpenByWalk(const char* path, FileMode mode, int flags, bool counted, int& fd) {
     PathWalk walk;
-    const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
-    // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
-    // O_NOFOLLOW: a link in the last place is never followed by the system.
-    const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     // Walks with the last component as it is, or followed when it is a
     // link, and opens it; the write test also asks whether the directory
     // takes a replacement. One open is counted (and may be failed by the
     // test hooks) however many tries it takes.
-    bool counted = false;
-    const auto walkAndOpen = [&](PathWalk::Last last, int* fd) -> int32_t {
+    const auto walkAndOpen = [&](PathWalk::Last last) -> int32_t {
         if (const int32_t e = walk.Walk(path, last)) return e;
         if (mode == FileMode::ReadWriteExclusive &&
             ::faccessat(walk.dir(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
             return errno;
         }
-        *fd = counted ? RawOpenAt(walk.dir(), walk.name(), flags)
-                      : SysOpenAt(walk.dir(), walk.name(), flags);
+        fd = counted ? RawOpenAt(walk.dir(), walk.name(), flags)
+                     : SysOpenAt(walk.dir(), walk.name(), flags);
         counted = true;
         return 0;
     };
-    // A plain read of a path without any link needs no walk at all. Else
-    // mostly the last component is no link, which the open itself tells; a
+    // Mostly the last component is no link, which the open itself tells; a
     // link there (ELOOP) is followed by a second walk under the link rules,
     // and one put in place since that walk is refused.
-    int fd = -1;
-    const bool plainRead = mode == FileMode::ReadShared || mode == FileMode::ReadExclusive;
-    if (plainRead) {
-        if (const int32_t e = Injected(FileOp::Open)) return e;
-        counted = true;
-        fd = OpenWithoutAnyLink(path, flags);
-    }
-    if (fd < 0) {
-        if (const int32_t e = walkAndOpen(PathWalk::Last::Kept, &fd)) return e;
-        if (fd < 0 && errno == ELOOP) {
-            if (const int32_t e = walkAndOpen(PathWalk::Last::Followed, &fd)) return e;
-        }
+    if (const int32_t e = walkAndOpen(PathWalk::Last::Kept)) return e;
+    if (fd < 0 && errno == ELOOP) {
+        if (const int32_t e = walkAndOpen(PathWalk::Last::Followed)) return e;
     }
     const char* name = walk.name();
     if (fd < 0 && errno == ENOENT && mode == FileMode::CreateIfMissing) {
@@ -321,7 +307,33 @@ int32_t File::OpenForReading(const char* path, FileMode mode) {
         fd = SysOpenAt(walk.dir(), name, flags | O_CREAT | O_EXCL, kSharedMode);
         if (fd < 0 && errno == EEXIST) fd = SysOpenAt(walk.dir(), name, flags);
     }
-    if (fd < 0) return errno;
+    return fd < 0 ? errno : 0;
+}
+
+}  // namespace
+
+int32_t File::OpenForReading(const char* path, FileMode mode) {
+    // Every link of the path, the last component's too, is followed by the
+    // walk under the link rules, never by the system. Walked before the
+    // open: nothing may allocate (and throw) while the descriptor and its
+    // lock are held here.
+    const int access = mode == FileMode::ReadWriteExclusive ? O_RDWR : O_RDONLY;
+    // O_NONBLOCK: a FIFO must not make the open wait; it is refused below.
+    // O_NOFOLLOW: a link in the last place is never followed by the system.
+    const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    // A plain read of a path without any link needs no walk at all (nor the
+    // walk's buffers, set up only when it is needed).
+    int fd = -1;
+    bool counted = false;
+    const bool plainRead = mode == FileMode::ReadShared || mode == FileMode::ReadExclusive;
+    if (plainRead) {
+        if (const int32_t e = Injected(FileOp::Open)) return e;
+        counted = true;
+        fd = OpenWithoutAnyLink(path, flags);
+    }
+    if (fd < 0) {
+        if (const int32_t e = OpenByWalk(path, mode, flags, counted, fd)) return e;
+    }
     int32_t error = RegularFileError(fd, modeAtOpen_, ownerAtOpen_);
     if (error == 0) error = Lock(fd, mode != FileMode::ReadShared);
     if (error != 0) {

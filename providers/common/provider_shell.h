@@ -45,6 +45,21 @@ inline OutValue Wide(uint32_t tag, const std::string& utf8) {
     return v;
 }
 
+// A person's property: plain ASCII is the same text in every code page, so
+// it goes out in the 8-bit form the library asks for and spares it a
+// conversion; any other text goes out in UTF-16.
+inline OutValue PersonText(uint32_t tag, const std::string& utf8) {
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+        return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (!ascii) return Wide(tag, utf8);
+    OutValue v;
+    v.tag = tag;
+    v.kind = OutValue::Kind::kText;
+    v.bytes = utf8;
+    return v;
+}
+
 inline OutValue Binary(uint32_t tag, const std::string& bytes) {
     OutValue v;
     v.tag = tag;
@@ -209,12 +224,13 @@ class ProviderShell {
             const vcarddir::Contact& contact = s.catalog->entries()[*s.entry].contact;
             if (contact.isGroup) return RUXEL_PROV_E_NO_SUPPORT;
             std::vector<OutValue> out;
+            out.reserve(tags->Count);
             bool missing = false;
             const uint32_t* requested = tags->Tags;
             for (uint32_t i = 0; i < tags->Count; ++i) {
                 const std::size_t field = vcarddir::FieldOfTag(requested[i]);
                 if (field < vcarddir::kFieldCount && !contact.fields[field].empty()) {
-                    out.push_back(Wide(requested[i], contact.fields[field]));
+                    out.push_back(PersonText(requested[i], contact.fields[field]));
                 } else {
                     OutValue error;
                     error.tag = requested[i];

@@ -29,7 +29,11 @@ ContactDirectory ContactDirectory::Load(const std::vector<std::string>& roots, S
     ContactDirectory directory;
     ScanReport seen;
     std::string bytes;
-    for (const CardFileName& file : ListCardFiles(roots)) {
+    const std::vector<CardFileName> files = ListCardFiles(roots);
+    // Most files hold one card: room for that many entries at once.
+    directory.entries_.reserve(files.size());
+    directory.collections_.reserve(files.size());
+    for (const CardFileName& file : files) {
         ++seen.files;
         switch (ReadCardFile(file.path, bytes)) {
             case ReadStatus::kOk:

@@ -31,7 +31,9 @@ RuxelPropValue* BufferPool::PackValues(const std::vector<OutValue>& values) {
     std::size_t bytes = values.size() * sizeof(RuxelPropValue);
     for (const OutValue& v : values) {
         if (v.kind == OutValue::Kind::kWide) bytes += (v.wide.size() + 1) * sizeof(uint16_t);
-        if (v.kind == OutValue::Kind::kBinary) bytes += v.bytes.size() + 1;
+        if (v.kind == OutValue::Kind::kBinary || v.kind == OutValue::Kind::kText) {
+            bytes += v.bytes.size() + 1;
+        }
         bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
     }
     auto* block = static_cast<unsigned char*>(Allocate(bytes));
@@ -50,6 +52,14 @@ RuxelPropValue* BufferPool::PackValues(const std::vector<OutValue>& values) {
                 }
                 out[i].Value.WideText = text;
                 offset += (v.wide.size() + 1) * sizeof(uint16_t);
+                break;
+            }
+            case OutValue::Kind::kText: {
+                out[i].Tag = RUXEL_PROP_TAG(RUXEL_PT_STRING8, id);
+                auto* text = reinterpret_cast<char*>(block + offset);
+                if (!v.bytes.empty()) std::memcpy(text, v.bytes.data(), v.bytes.size());
+                out[i].Value.Text = text;
+                offset += v.bytes.size() + 1;
                 break;
             }
             case OutValue::Kind::kBinary:

@@ -15,11 +15,11 @@ namespace vcarddir {
 
 // One property value to hand out.
 struct OutValue {
-    enum class Kind { kWide, kBinary, kLong, kError };
+    enum class Kind { kWide, kText, kBinary, kLong, kError };
     uint32_t tag = 0;  // its type is set from the kind
     Kind kind = Kind::kError;
     std::u16string wide;
-    std::string bytes;
+    std::string bytes;  // kBinary, and kText (8-bit text without a zero byte)
     int32_t number = 0;
 };
 

@@ -1,5 +1,6 @@
 // The provider's objects over a fixed set of contacts: the container's and
-// a list's tables, a person's properties in wide text, the scripted dialog,
+// a list's tables, a person's properties (plain ASCII in 8-bit text, the
+// rest in wide text), the scripted dialog,
 // and re-reading the books for each new run.
 #include "provider_objects.h"
 
@@ -118,7 +119,7 @@ TEST_F(ProviderObjects, TheContainerListsEveryEntryAndAListItsResolvedMembers) {
     list->Ops->Release(list);
 }
 
-TEST_F(ProviderObjects, APersonAnswersInUtf16AndMarksWhatItLacks) {
+TEST_F(ProviderObjects, APersonAnswersInUtf16OrPlainAsciiAndMarksWhatItLacks) {
     uint32_t type = 0;
     RuxelProvEntry* person = Open("eds:s/p1", &type);
     ASSERT_EQ(type, RUXEL_OBJ_PERSON);
@@ -132,6 +133,9 @@ TEST_F(ProviderObjects, APersonAnswersInUtf16AndMarksWhatItLacks) {
     EXPECT_EQ(values[0].Tag, RUXEL_PROP_TAG(RUXEL_PT_UNICODE, RUXEL_PROP_ID(PR_DISPLAY_NAME)));
     const std::u16string name(reinterpret_cast<const char16_t*>(values[0].Value.WideText));
     EXPECT_EQ(name, u"Ad\u00E4 \U0001F4E0");  // a surrogate pair for the character past U+FFFF
+    // Plain ASCII is the same in every code page: it goes out as 8-bit text.
+    EXPECT_EQ(values[1].Tag, PR_BUSINESS_FAX_NUMBER);
+    EXPECT_STREQ(values[1].Value.Text, "+49 40 555 0101");
     EXPECT_EQ(RUXEL_PROP_TYPE(values[2].Tag), RUXEL_PT_ERROR);
     wab_->Ops->FreeBuffer(wab_, values);
     person->Ops->Release(person);

@@ -11,7 +11,7 @@ namespace ruxelfiles {
 
 namespace {
 
-constexpr std::size_t kReadStep = 64 * 1024;
+constexpr std::size_t kProbeBytes = 4096;
 
 ReadResult Failed(ReadStatus status, int error) { return ReadResult{status, error}; }
 
@@ -71,20 +71,24 @@ ReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, LinkRu
     }
     bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
+    char probe[kProbeBytes];
     for (;;) {
-        if (done == bytes.size()) {
-            // The file may have grown since fstat: read on, up to one byte
-            // past the cap.
-            if (bytes.size() > maxBytes) break;
-            bytes.resize(std::min(maxBytes + 1, bytes.size() + kReadStep));
-        }
-        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        // Past the size fstat gave, the file has grown: read on through a
+        // small probe (no zero-filled growth of the buffer for the read
+        // that only finds the end), up to one byte past the cap.
+        const bool growing = done >= bytes.size();
+        if (growing && done > maxBytes) break;
+        char* target = growing ? probe : bytes.data() + done;
+        const std::size_t room =
+            growing ? std::min(sizeof probe, maxBytes + 1 - done) : bytes.size() - done;
+        const ssize_t n = read(fd, target, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             result = Failed(ReadStatus::kUnreadable, errno);
             break;
         }
         if (n == 0) break;
+        if (growing) bytes.append(probe, static_cast<std::size_t>(n));
         done += static_cast<std::size_t>(n);
     }
     close(fd);

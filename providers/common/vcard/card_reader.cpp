@@ -31,6 +31,10 @@ bool IsQuotedPrintable(std::string_view line) {
     return false;
 }
 
+// Room for the properties of a typical card, taken at once rather than by
+// doubling.
+constexpr std::size_t kTypicalProperties = 24;
+
 class CardBuilder {
  public:
     CardBuilder(std::vector<Card>& out, std::size_t maxCards) : out_(out), maxCards_(maxCards) {}
@@ -40,7 +44,7 @@ class CardBuilder {
     bool full() const { return full_; }
 
     void Line(std::string_view line) {
-        ContentLine split;
+        ContentLine& split = split_;
         if (!SplitContentLine(line, version(), split)) return;
         if (split.name == "BEGIN" && SameLetters(split.value, "VCARD")) {
             if (inCard_ && lastName_ == "AGENT") {
@@ -54,6 +58,7 @@ class CardBuilder {
             }
             inCard_ = true;
             card_ = Card{};
+            card_.properties.reserve(kTypicalProperties);
             lastName_.clear();
             return;
         }
@@ -96,12 +101,20 @@ class CardBuilder {
     bool inCard_ = false;
     int nested_ = 0;
     std::string lastName_;
+    ContentLine split_;  // reused from line to line, keeping its buffers
 };
+
+// The end of the physical line that starts at pos: the first CR or LF.
+std::size_t LineEnd(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
+    return pos;
+}
 
 }  // namespace
 
 std::vector<Card> ReadCards(std::string_view fileBytes, std::size_t maxCards, bool* more) {
-    const std::string text = FileBytesToUtf8(fileBytes);
+    std::string converted;
+    const std::string_view text = FileTextAsUtf8(fileBytes, converted);
     std::vector<Card> cards;
     CardBuilder builder(cards, maxCards);
     std::string logical;
@@ -109,9 +122,8 @@ std::vector<Card> ReadCards(std::string_view fileBytes, std::size_t maxCards, bo
     bool quotedPrintable = false;
     std::size_t pos = 0;
     while (pos < text.size() && !builder.full()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view physical(text.data() + pos, end - pos);
+        const std::size_t end = LineEnd(text, pos);
+        const std::string_view physical = text.substr(pos, end - pos);
         pos = end;
         if (pos < text.size() && text[pos] == '\r') {
             ++pos;

@@ -57,6 +57,16 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // A field's text on one line: line ends become lineBreak, other control
 // characters blanks, blanks at either end dropped.
 std::string OneLine(std::string_view text, std::string_view lineBreak = " ") {
+    const bool plain = std::none_of(text.begin(), text.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
+    if (plain) {
+        // Nothing to replace: only the ends are trimmed.
+        const std::size_t first = text.find_first_not_of(" ,");
+        if (first == std::string_view::npos) return {};
+        return std::string(text.substr(first, text.find_last_not_of(" ,") - first + 1));
+    }
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -145,9 +155,12 @@ std::string TelNumber(const Property& p) {
 void MapPhones(const Card& card, const std::map<std::string, std::string>& labels, Contact& c) {
     Slot businessFax, homeFax, mobile, businessPhone, homePhone;
     const auto& props = card.properties;
+    std::vector<std::string> numbers(props.size());  // of the TEL properties
     for (std::size_t i = 0; i < props.size(); ++i) {
         const Property& p = props[i];
-        if (p.name != "TEL" || TelNumber(p).empty()) continue;
+        if (p.name != "TEL") continue;
+        numbers[i] = TelNumber(p);
+        if (numbers[i].empty()) continue;
         const std::vector<std::string> t = TypesOf(p, labels);
         const bool fax = Has(t, "fax"), cell = Has(t, "cell"), pager = Has(t, "pager");
         const bool work = Has(t, "work"), home = Has(t, "home");
@@ -167,7 +180,7 @@ void MapPhones(const Card& card, const std::map<std::string, std::string>& label
         if (!home && !work) businessPhone.Offer(1, p.pref, i);
     }
     const auto put = [&](const Slot& slot, Field field) {
-        if (slot.best()) c.fields[field] = TelNumber(props[*slot.best()]);
+        if (slot.best()) c.fields[field] = numbers[*slot.best()];
     };
     put(businessFax, kBusinessFax);
     put(homeFax, kHomeFax);

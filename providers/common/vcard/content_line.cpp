@@ -92,7 +92,11 @@ const Property* Card::Find(std::string_view name) const {
 }
 
 bool SplitContentLine(std::string_view line, int version, ContentLine& out) {
-    out = ContentLine{};
+    // Emptied rather than replaced, so that a reused line keeps its buffers.
+    out.group.clear();
+    out.name.clear();
+    out.params.clear();
+    out.value = {};
     std::size_t pos = 0;
     while (pos < line.size() && line[pos] != ';' && line[pos] != ':') ++pos;
     if (pos == line.size()) return false;
@@ -122,7 +126,13 @@ bool SplitContentLine(std::string_view line, int version, ContentLine& out) {
                     value.append(line.substr(pos + 1, close - pos - 1));
                     pos = close + 1;
                 } else {
-                    value += line[pos++];
+                    std::size_t run = pos + 1;
+                    while (run < line.size() && line[run] != ';' && line[run] != ':' &&
+                           line[run] != '"') {
+                        ++run;
+                    }
+                    value.append(line.substr(pos, run - pos));
+                    pos = run;
                 }
             }
             out.params.emplace_back(std::move(name), version == 40 ? CaretDecoded(value) : value);
@@ -154,6 +164,7 @@ std::string DecodeQuotedPrintable(std::string_view text) {
 }
 
 std::string Unescape(std::string_view text, int version) {
+    if (text.find('\\') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -224,15 +235,24 @@ Property DecodeProperty(const ContentLine& line, int version) {
     }
     if (property.pref == 0 && property.HasType("pref")) property.pref = 1;
 
-    std::string raw;
+    std::string decoded;
+    std::string_view raw = line.value;
     if (encoding == "quoted-printable") {
-        raw = DecodeQuotedPrintable(line.value);
+        decoded = DecodeQuotedPrintable(line.value);
+        raw = decoded;
     } else if (encoding == "b" || encoding == "base64") {
         return property;  // binary data: no text
-    } else {
-        raw.assign(line.value);
     }
-    const std::string text = charset.empty() ? GuessToUtf8(raw) : ToUtf8(raw, charset);
+    // UTF-8 without a character set is taken as it is, without a copy.
+    std::string converted;
+    std::string_view text = raw;
+    if (!charset.empty()) {
+        converted = ToUtf8(raw, charset);
+        text = converted;
+    } else if (!IsUtf8(raw)) {
+        converted = Cp1252ToUtf8(raw);
+        text = converted;
+    }
     if (IsStructured(property.name)) {
         property.parts = SplitComponents(text, version);
         property.value = text;

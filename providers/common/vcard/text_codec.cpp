@@ -176,6 +176,16 @@ std::string FileBytesToUtf8(std::string_view bytes) {
     return std::string(bytes);
 }
 
+std::string_view FileTextAsUtf8(std::string_view bytes, std::string& storage) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return bytes.substr(3);
+    if (bytes.size() >= 2 &&
+        (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+        storage = FileBytesToUtf8(bytes);
+        return storage;
+    }
+    return bytes;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

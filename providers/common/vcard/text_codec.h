@@ -26,6 +26,10 @@ std::string GuessToUtf8(std::string_view bytes);
 // with a byte order mark is converted.
 std::string FileBytesToUtf8(std::string_view bytes);
 
+// The same without a copy where none is needed: a view into bytes, or into
+// storage when the file is UTF-16.
+std::string_view FileTextAsUtf8(std::string_view bytes, std::string& storage);
+
 // UTF-8 to UTF-16; each ill-formed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 

@@ -87,6 +87,10 @@ class CardBuilder {
     }
 
     void Finish() {
+        // A card far smaller than the room reserved for it gives the rest
+        // back, so that a file of tiny cards costs memory in proportion.
+        auto& properties = card_.properties;
+        if (properties.capacity() > 2 * properties.size() + 4) properties.shrink_to_fit();
         if (inCard_) out_.push_back(std::move(card_));
         inCard_ = false;
         nested_ = 0;
